@@ -1,6 +1,6 @@
 #include "InstallRecord.h"
 
-#include "pendingfile.h"
+#include "PendingFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ValueParsers.h"
-#include "scratchfolder.h"
+#include "ScratchFolder.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "UnfinishedSettings.h"
 
 #include "PendingFiles.h"
-#include "signalcleanup.h"
+#include "SignalCleanup.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "ValueParsers.h"
 
-#include "avsupport.h"
+#include "AvSupport.h"
 
 extern "C" {
 #include <libavutil/avstring.h>

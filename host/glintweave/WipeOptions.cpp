@@ -3,7 +3,7 @@
 #include "OneRenderSettings.h"
 #include "RenderPlan.h"
 #include "ValueParsers.h"
-#include "commands.h"
+#include "Commands.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "LumaFile.h"
 
-#include "pendingfile.h"
+#include "PendingFile.h"
 
 #include <cerrno>
 #include <cstdio>

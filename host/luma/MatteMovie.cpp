@@ -1,7 +1,7 @@
 #include "MatteMovie.h"
 
 #include "MovieWriter.h"
-#include "avsupport.h"
+#include "AvSupport.h"
 #include "QuickDraw.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // private folder (mode 0700 in $TMPDIR) instead, removed with it.
 #pragma once
 
-#include "scratchfolder.h"
+#include "ScratchFolder.h"
 
 namespace play {
 

@@ -1,7 +1,7 @@
 #include "ContactSheet.h"
 
 #include "MovieWriter.h"
-#include "signalcleanup.h"
+#include "SignalCleanup.h"
 
 #include <algorithm>
 #include <filesystem>

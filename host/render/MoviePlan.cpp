@@ -2,8 +2,8 @@
 
 #include "ClipCopy.h"
 #include "SegmentReasons.h"
-#include "avsupport.h"
-#include "outputformats.h"
+#include "AvSupport.h"
+#include "OutputFormats.h"
 
 #include <cstdio>
 

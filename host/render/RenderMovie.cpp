@@ -6,7 +6,7 @@
 #include "MovieWriter.h"
 #include "MoviePlan.h"
 #include "TransitionRun.h"
-#include "avsupport.h"
+#include "AvSupport.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "HostSession.h"
 #include "MovieClips.h"
 #include "TransitionRun.h"
-#include "outputformats.h"
-#include "avsupport.h"
+#include "OutputFormats.h"
+#include "AvSupport.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #include "SegmentReasons.h"
 
 #include "ClipCopy.h"
-#include "avsupport.h"
-#include "framescaler.h"
-#include "outputformats.h"
+#include "AvSupport.h"
+#include "FrameScaler.h"
+#include "OutputFormats.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,4 +1,4 @@
-#include "argbyuv.h"
+#include "ArgbYuv.h"
 
 #include <gtest/gtest.h>
 

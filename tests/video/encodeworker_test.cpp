@@ -1,4 +1,4 @@
-#include "encodeworker.h"
+#include "EncodeWorker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framecache.h"
+#include "FrameCache.h"
 
 #include <gtest/gtest.h>
 

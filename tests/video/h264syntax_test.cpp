@@ -1,5 +1,5 @@
 // The H.264 syntax behind copying pictures: parameter set ids, samples and avcC records.
-#include "h264syntax.h"
+#include "H264Syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "parallelaudioencoder.h"
+#include "ParallelAudioEncoder.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
