@@ -52,7 +52,7 @@ case "${1:-}" in
     echo "[3/3] installing below $prefix (log: build/install.log)"
     cmake --install build/native --prefix "$prefix" --strip >build/install.log 2>&1 ||
       { tail -n 20 build/install.log >&2; exit 1; }
-    echo "done in $(took); $(wc -l <build/native/install_manifest.txt) files, listed in build/native/install_manifest.txt"
+    echo "done in $(took); $(grep -c "" build/native/install_manifest.txt) files, listed in build/native/install_manifest.txt"
     ;;
   deb)
     build_program 3 deb
