@@ -65,10 +65,13 @@ double Level(SInt32 theIndex, bool theRising)
 TEST(Render, MoviesHoldTheClipsAroundTheEnginesTransitionAndTheSoundFollows)
 {
     TemporaryFolder theFolder;
+    // Moving patterns, and tones whose cycles do not fit a frame at 10 frames a second: each
+    // frame's picture and sound tell which frame of its clip it is.
     video::SyntheticClip theClipA = SmallClip(), theClipB = SmallClip();
-    theClipB.pattern = "smptebars";
+    theClipA.toneHertz = 445;
+    theClipB.pattern = "testsrc";
     theClipB.frameCount = 25;
-    theClipB.toneHertz = 660;
+    theClipB.toneHertz = 655;
     const std::string thePathA = MakeClip(theFolder, "a.mkv", theClipA);
     const std::string thePathB = MakeClip(theFolder, "b.mkv", theClipB);
     std::unique_ptr<video::FrameSource> theA = OpenClip(thePathA), theB = OpenClip(thePathB);

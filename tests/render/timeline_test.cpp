@@ -234,12 +234,12 @@ TEST_F(TimelineTest, InAndOutTrimTheClipAfterThemAsFfmpegTrims)
          {{0, theLong, "start=1", 0}, {39, theLong, "start=1", 39}, {50, clipA, "start=0.5", 10},
           {76, clipA, "start=0.5", 36}},
          0.03, 1.55},
-        // Frames 26 (1.04 s) to 62 (2.48 s), then the Out's end state; the sound fades out with
-        // the picture up to the out point.
-        {"--transition out --in 1.02 --out 0:02.5 '" + theLong + "'",
-         38,
-         {{0, theLong, "start=1.02", 0}, {26, theLong, "start=1.02:end=2.5", 26}},
-         0.03, 1.44},
+        // Frames 26 (1.04 s, the first at or after 1.01 s) to 60 (2.4 s, the last before
+        // 2.41 s), then the Out's end state; the sound fades out with the picture.
+        {"--transition out --in 1.01 --out 0:02.41 '" + theLong + "'",
+         36,
+         {{0, theLong, "start=1.01", 0}, {24, theLong, "start=1.01:end=2.41", 24}},
+         0.03, 1.32},
         // --at counts from the in point: the Cross starts at the long clip's frame 50.
         {"--transition cross --at 1 --in 1 '" + theLong + "' '" + clipC + "'",
          75,
