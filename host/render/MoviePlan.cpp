@@ -194,7 +194,8 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
             theWhat = std::string(TransitionName(theJob.which)) + ", " + theClip;
             if (theSegment.clipB != theSegment.clip) {
                 theWhat += " into clip " + std::to_string(theSegment.clipB + 1);
-                theClipFrames += ", " + RangeText(theSegment.firstB, theSegment.firstB + theSegment.end - theSegment.first);
+                theClipFrames +=
+                    ", " + RangeText(theSegment.firstB, theSegment.firstB + theSegment.end - theSegment.first);
             }
             break;
         }

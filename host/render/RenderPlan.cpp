@@ -203,8 +203,8 @@ bool TrimClips(const RenderJob& theJob, RenderPlan& ioPlan, std::string& outErro
         }
         if (theTrim.end <= theTrim.first) {
             const std::string theOut = "--out " + TimeText(double(theClip.outTime) / 1e6);
-            outError = ClipName(i, theClip.path) + " shows no frame from " + (theClip.inTime >= 0 ? theIn : "its start") +
-                       " to before " + theOut + ": give an --out after " +
+            outError = ClipName(i, theClip.path) + " shows no frame from " +
+                       (theClip.inTime >= 0 ? theIn : "its start") + " to before " + theOut + ": give an --out after " +
                        TimeText(double(theTrim.first) * theRate.den / theRate.num);
             return false;
         }
@@ -232,7 +232,8 @@ bool PlaceTransition(const RenderJob& theJob, RenderPlan& ioPlan, std::string& o
     if (theStart + theCount > theLength) {
         char theText[160];
         std::snprintf(theText, sizeof theText,
-                      "--at %.3g: the first clip has %d frames%s; a transition of %d frames from frame %d runs past its end",
+                      "--at %.3g: the first clip has %d frames%s; a transition of %d frames from frame %d runs past "
+                      "its end",
                       theJob.at, int(theLength), theJob.clips[0].Trimmed() ? " as trimmed" : "", int(theCount),
                       int(theStart));
         outError = theText;

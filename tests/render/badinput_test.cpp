@@ -181,7 +181,8 @@ TEST(RenderBadInput, AClipTooShortForItsTransitionsIsNamed)
         {"out --in 1.5 a.mp4",
          "the first clip, 'a.mp4', is 5 frames long as trimmed; the transition needs 10 frames: give --duration 0.5 "
          "or less"},
-        {"out --in 2 a.mp4", "--in 2 is past the last frame of the first clip, 'a.mp4', which lasts 2 s: give --in 1.9 or less"},
+        {"out --in 2 a.mp4",
+         "--in 2 is past the last frame of the first clip, 'a.mp4', which lasts 2 s: give --in 1.9 or less"},
         {"out --in 0.51 --out 0.55 a.mp4",
          "the first clip, 'a.mp4', shows no frame from --in 0.51 to before --out 0.55: give an --out after 0.6"},
         {"cross a.mp4 --in 1 still.png",
