@@ -71,6 +71,7 @@ struct SmartCase {
     const char* output = ".mp4"; // the movie's kind, and the clips' container
     // How clip A is made from testsrc2, 4 s with sound. H.264: a keyframe a second, two B-frames.
     const char* clipA = "-c:v libx264 -g 25 -bf 2 -c:a aac";
+    const char* trimB = ""; // --in and --out before clip B; the options' trims are clip A's
 };
 
 // Copies theSource into theTarget (.mp4) packet for packet, theChange altering each picture's
@@ -169,6 +170,10 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         // x264 puts a P-frame at A's frame 56, after two B-frames.
         {"Cross at a mini-GOP boundary; B: times in 1/1000 s", theCoarseTimes.c_str(),
          "--frames 12 --at 2.28", true, true, "", 56},
+        // A from 0.5 s (frame 13) to before 3.3 s: copied from its keyframe at 1 s. B from
+        // 1.3 s (frame 33): the Cross takes it to frame 44, and the copy starts on its keyframe 80.
+        {"Cross between trimmed clips", theSameKind.c_str(), "--frames 12 --in 0.5 --out 3.3", true, true, "", -1,
+         ".mp4", "-c:v libx264 -g 25 -bf 2 -c:a aac", "--in 1.3"},
         {"--size", theSameKind.c_str(), "--frames 12 --size 640x480", false, false, ""},
         {"--proxy", theSameKind.c_str(), "--frames 12 --proxy", false, false, ""},
         {"--reencode", theSameKind.c_str(), "--frames 12 --reencode", false, false, ""},
@@ -197,7 +202,8 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         const std::vector<std::string> theBHashes = PictureHashes(theB);
         const std::string theSmart = theFolder.PathOf("smart" + theTag + theKind), theFull = theFolder.PathOf("full" + theTag + theKind),
                           theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
-        const std::string theJob = "--transition cross " + std::string(theRow.options) + " '" + theA + "' '" + theB + "' -o ";
+        const std::string theJob = "--transition cross " + std::string(theRow.options) + " '" + theA + "' " + theRow.trimB +
+                                   " '" + theB + "' -o ";
         std::string theErrors;
         ASSERT_EQ(RunGlintweave("render --stats " + theJob + "'" + theSmart + "'", nullptr, &theErrors), 0) << theErrors;
         ExpectNote(theErrors, theRow.note);
