@@ -1,0 +1,454 @@
+// The H.265 syntax behind copying pictures: x265's streams renumbered bit for bit, two encodings
+// in one stream under distinct ids, and cuts at open-GOP random access pictures, all checked by
+// decoding with FFmpeg.
+#include "HevcSyntax.h"
+#include "ffmpegtools.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <sstream>
+
+using namespace video::hevc;
+using namespace videotest;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& thePath)
+{
+    std::ifstream theFile(thePath, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(theFile), std::istreambuf_iterator<char>());
+}
+
+std::string WriteUnits(const TemporaryFolder& theFolder, const std::string& theName, const std::vector<Nal>& theUnits)
+{
+    const std::string thePath = theFolder.PathOf(theName);
+    const std::vector<uint8_t> theBytes = JoinAnnexB(theUnits);
+    std::ofstream(thePath, std::ios::binary).write(reinterpret_cast<const char*>(theBytes.data()), std::streamsize(theBytes.size()));
+    return thePath;
+}
+
+std::vector<Nal> UnitsOf(const std::string& thePath)
+{
+    const std::vector<uint8_t> theBytes = ReadBytes(thePath);
+    return SplitAnnexB(theBytes.data(), theBytes.size());
+}
+
+// Two seconds of FFmpeg's moving pattern through x265 as a raw H.265 stream.
+std::string MakeHevc(const TemporaryFolder& theFolder, const std::string& theName, const std::string& theParams,
+                     const std::string& theOptions = "")
+{
+    return MakePatternClip(theFolder, theName, "testsrc2",
+                           "-c:v libx265 " + theOptions + " -x265-params log-level=error:" + theParams + " -f hevc", 2);
+}
+
+// Every picture FFmpeg decodes, in output order, none dropped or repeated for its time.
+std::vector<std::string> Hashes(const std::string& theInput)
+{
+    const std::string theOptions = theInput.rfind("-", 0) == 0 ? theInput : "-i '" + theInput + "'";
+    std::istringstream theLines(Output("ffmpeg -v error -nostdin " + theOptions + " -fps_mode passthrough -f framemd5 - 2>/dev/null"));
+    std::vector<std::string> theHashes;
+    for (std::string theLine; std::getline(theLines, theLine);)
+        if (!theLine.empty() && theLine[0] != '#') theHashes.push_back(theLine.substr(theLine.rfind(',') + 1));
+    return theHashes;
+}
+
+std::string DecodeErrors(const std::string& thePath)
+{
+    return Output("ffmpeg -v error -xerror -nostdin -i '" + thePath + "' -f null - 2>&1");
+}
+
+// The values FFmpeg's own syntax tracer reads for theField, in stream order.
+std::vector<long> Traced(const std::string& thePath, const std::string& theField)
+{
+    const std::string theTrace =
+        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
+    const std::regex theLine("\\] [0-9]+ +" + theField + " +[01]+ = (-?[0-9]+)");
+    std::vector<long> theValues;
+    for (std::sregex_iterator i(theTrace.begin(), theTrace.end(), theLine), theEnd; i != theEnd; ++i)
+        theValues.push_back(std::stol((*i)[1]));
+    return theValues;
+}
+
+std::vector<Nal> WithoutParameterSets(const std::vector<Nal>& theUnits)
+{
+    std::vector<Nal> theRest;
+    for (const Nal& theUnit : theUnits) {
+        const int theType = NalTypeOf(theUnit);
+        if (theType != cVps && theType != cSps && theType != cPps) theRest.push_back(theUnit);
+    }
+    return theRest;
+}
+
+std::vector<Nal> Flattened(const std::vector<AccessUnit>& theUnits)
+{
+    std::vector<Nal> theAll;
+    for (const AccessUnit& theUnit : theUnits) theAll.insert(theAll.end(), theUnit.begin(), theUnit.end());
+    return theAll;
+}
+
+std::vector<Nal> Renumbered(std::vector<Nal> theUnits, const IdMapping& theMapping)
+{
+    SetsInForce theSets;
+    std::string theError;
+    EXPECT_TRUE(RewriteIds(theUnits, theMapping, theSets, theError)) << theError;
+    return theUnits;
+}
+
+// The first unique set of each kind in theUnits, in the order an hvcC record wants them.
+ParameterSets FirstSetsOf(const std::vector<Nal>& theUnits)
+{
+    ParameterSets theAll = ParameterSetsOf(theUnits), theFirst;
+    theFirst.vps = {theAll.vps.at(0)};
+    theFirst.sps = {theAll.sps.at(0)};
+    theFirst.pps = {theAll.pps.at(0)};
+    return theFirst;
+}
+
+} // namespace
+
+TEST(HevcSyntax, BitsEscapesAndHeaders)
+{
+    struct EscapeCase {
+        std::vector<uint8_t> rbsp, escaped;
+    };
+    for (const EscapeCase& theCase : {
+             // cabac_zero_words at the end: a last 3 after them.
+             EscapeCase{{0x80, 0x00, 0x00}, {0x80, 0x00, 0x00, 0x03}},
+             EscapeCase{{0x80, 0x00, 0x00, 0x00, 0x00}, {0x80, 0x00, 0x00, 0x03, 0x00, 0x00, 0x03}},
+             EscapeCase{{0x00, 0x00, 0x01, 0x00, 0x00, 0x02}, {0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x02}},
+             EscapeCase{{0x00, 0x00, 0x03, 0x04}, {0x00, 0x00, 0x03, 0x03, 0x04}},
+             EscapeCase{{0x00, 0x00, 0x04, 0x00, 0x00}, {0x00, 0x00, 0x04, 0x00, 0x00, 0x03}},
+             EscapeCase{{0x12, 0x00, 0x34}, {0x12, 0x00, 0x34}},
+         }) {
+        EXPECT_EQ(EscapedOf(theCase.rbsp.data(), theCase.rbsp.size()), theCase.escaped);
+        EXPECT_EQ(RbspOf(theCase.escaped.data(), theCase.escaped.size()), theCase.rbsp);
+    }
+
+    // ue(v) 0, 1, 2, 3, 7 and se(v) -2: 1 010 011 00100 0001000 00101, then a stop bit.
+    BitWriter theWriter;
+    for (uint32_t theValue : {0u, 1u, 2u, 3u, 7u}) theWriter.Golomb(theValue);
+    theWriter.SignedGolomb(-2);
+    theWriter.EndWithStopBit();
+    const std::vector<uint8_t> theExpected{0b10100110, 0b01000001, 0b00000101, 0b10000000};
+    EXPECT_EQ(theWriter.Bytes(), theExpected);
+    BitReader theReader(theExpected.data(), theExpected.size());
+    uint32_t theValue = 0;
+    for (uint32_t theWritten : {0u, 1u, 2u, 3u, 7u}) {
+        ASSERT_TRUE(theReader.Golomb(theValue));
+        EXPECT_EQ(theValue, theWritten);
+    }
+    int32_t theSigned = 0;
+    ASSERT_TRUE(theReader.SignedGolomb(theSigned));
+    EXPECT_EQ(theSigned, -2);
+    EXPECT_FALSE(theReader.Bits(9, theValue)) << "8 bits are left";
+    ASSERT_TRUE(theReader.Golomb(theValue)) << "the stop bit reads as 0";
+    EXPECT_EQ(theValue, 0u);
+    EXPECT_FALSE(theReader.Golomb(theValue)) << "zeros up to the end";
+    const std::vector<uint8_t> theZeros(8, 0);
+    BitReader theLong(theZeros.data(), theZeros.size());
+    EXPECT_FALSE(theLong.Golomb(theValue)) << "64 leading zeros";
+
+    struct HeaderCase {
+        Nal nal;
+        int type, layer, temporal;
+    };
+    for (const HeaderCase& theCase : {HeaderCase{{0x40, 0x01}, 32, 0, 0}, HeaderCase{{0x2A, 0x01}, 21, 0, 0},
+                                      HeaderCase{{0x02, 0x03}, 1, 0, 2}, HeaderCase{{0x4E, 0x09}, 39, 1, 0}}) {
+        NalHeader theHeader;
+        ASSERT_TRUE(ReadNalHeader(theCase.nal, theHeader));
+        EXPECT_EQ(theHeader.type, theCase.type);
+        EXPECT_EQ(theHeader.layerId, theCase.layer);
+        EXPECT_EQ(theHeader.temporalId, theCase.temporal);
+    }
+    NalHeader theHeader;
+    EXPECT_FALSE(ReadNalHeader(Nal{0x40}, theHeader)) << "one byte";
+    EXPECT_FALSE(ReadNalHeader(Nal{0x40, 0x00}, theHeader)) << "temporal id plus one of 0";
+}
+
+// What x265 writes, read as FFmpeg's own syntax tracer reads it.
+TEST(HevcSyntax, X265ParameterSetsReadAsFFmpegReadsThem)
+{
+    TemporaryFolder theFolder;
+    const std::string thePath = MakeHevc(theFolder, "main10.hevc", "keyint=24:ctu=32:no-sao=1:no-open-gop=1:amp=1",
+                                         "-pix_fmt yuv420p10le");
+    const std::vector<Nal> theUnits = UnitsOf(thePath);
+    const ParameterSets theSets = ParameterSetsOf(theUnits);
+    ASSERT_FALSE(theSets.sps.empty());
+    ASSERT_FALSE(theSets.pps.empty());
+    SpsFacts theSps;
+    PpsFacts thePps;
+    std::string theError;
+    ASSERT_TRUE(ReadSps(theSets.sps[0], theSps, theError)) << theError;
+    ASSERT_TRUE(ReadPps(theSets.pps[0], thePps, theError)) << theError;
+    EXPECT_EQ(theSps.width, 320);
+    EXPECT_EQ(theSps.height, 240);
+    EXPECT_EQ(theSps.profile, 2) << "Main 10";
+    EXPECT_EQ(theSps.lumaBits, 10);
+    EXPECT_EQ(theSps.codingTreeBlockLog2, 5);
+    EXPECT_FALSE(theSps.sampleAdaptiveOffset);
+    struct Field {
+        const char* name;
+        long ours;
+    };
+    for (const Field& theField : {
+             Field{"sps_max_sub_layers_minus1", theSps.maxSubLayers - 1},
+             Field{"general_level_idc", theSps.level},
+             Field{"log2_max_pic_order_cnt_lsb_minus4", theSps.pocLsbBits - 4},
+             Field{"num_short_term_ref_pic_sets", long(theSps.shortTermSets.size())},
+             Field{"sps_temporal_mvp_enabled_flag", theSps.temporalMvp},
+             Field{"strong_intra_smoothing_enabled_flag", theSps.strongIntraSmoothing},
+             Field{"vui_parameters_present_flag", theSps.vui},
+             Field{"init_qp_minus26", thePps.initQp - 26},
+             Field{"sign_data_hiding_enabled_flag", thePps.signDataHiding},
+             Field{"cu_qp_delta_enabled_flag", thePps.cuQpDelta},
+             Field{"weighted_pred_flag", thePps.weightedPred},
+             Field{"entropy_coding_sync_enabled_flag", thePps.entropyCodingSync},
+             Field{"transquant_bypass_enabled_flag", thePps.transquantBypass},
+             Field{"amp_enabled_flag", theSps.asymmetricMotion},
+             Field{"pcm_enabled_flag", theSps.pcm},
+             Field{"pps_loop_filter_across_slices_enabled_flag", thePps.loopFilterAcrossSlices},
+             Field{"cabac_init_present_flag", thePps.cabacInitPresent},
+             Field{"lists_modification_present_flag", thePps.listsModification},
+         }) {
+        SCOPED_TRACE(theField.name);
+        const std::vector<long> theTraced = Traced(thePath, theField.name);
+        ASSERT_FALSE(theTraced.empty());
+        EXPECT_EQ(theTraced.front(), theField.ours);
+    }
+
+    // Every slice header ends where FFmpeg's tracer says, counting entry points.
+    SetsInForce theInForce;
+    std::vector<long> theEntryPoints;
+    for (const Nal& theUnit : theUnits) {
+        ASSERT_TRUE(TakeParameterSet(theInForce, theUnit, theError)) << theError;
+        SliceHeader theHeader;
+        if (!IsSliceType(NalTypeOf(theUnit))) continue;
+        ASSERT_TRUE(ReadSliceHeader(theUnit, theInForce, theHeader, theError)) << theError;
+        theEntryPoints.push_back(theHeader.entryPoints);
+    }
+    EXPECT_EQ(theEntryPoints, Traced(thePath, "num_entry_point_offsets"));
+}
+
+// Renumbered sets and slices decode to the very pictures of the stream x265 wrote; renumbered
+// under the same ids, every byte stays as it was.
+TEST(HevcSyntax, RenumberedStreamsDecodeToTheSamePictures)
+{
+    struct Clip {
+        const char* name;
+        const char* params;
+        const char* options;
+    };
+    struct Ids {
+        int vps, sps, pps;
+    };
+    TemporaryFolder theFolder;
+    for (const Clip& theClip : {
+             Clip{"open GOP, wavefronts", "keyint=24:min-keyint=24", ""},
+             Clip{"main 10, closed GOP", "keyint=24:no-open-gop=1", "-pix_fmt yuv420p10le"},
+             Clip{"two slices, weighted prediction", "keyint=24:slices=2:weightp=1:weightb=1", ""},
+             Clip{"scaling lists, reference lists, deblocking", "keyint=12:scaling-list=default:ref=4:bframes=3:no-deblock=1:cbqpoffs=2", ""},
+         }) {
+        SCOPED_TRACE(theClip.name);
+        const std::string theOriginal = MakeHevc(theFolder, "original.hevc", theClip.params, theClip.options);
+        const std::vector<Nal> theUnits = UnitsOf(theOriginal);
+        const std::vector<std::string> theHashes = Hashes(theOriginal);
+        ASSERT_EQ(theHashes.size(), 50u);
+
+        EXPECT_EQ(Renumbered(theUnits, IdMapping()), theUnits);
+        for (const Ids& theIds : {Ids{1, 2, 3}, Ids{15, 15, 63}}) {
+            const IdMapping theMapping{{{0, theIds.vps}}, {{0, theIds.sps}}, {{0, theIds.pps}}};
+            const std::vector<Nal> theRenumbered = Renumbered(theUnits, theMapping);
+            ASSERT_EQ(theRenumbered.size(), theUnits.size());
+            const std::string thePath = WriteUnits(theFolder, "renumbered.hevc", theRenumbered);
+            EXPECT_EQ(DecodeErrors(thePath), "");
+            EXPECT_EQ(Hashes(thePath), theHashes);
+            EXPECT_EQ(Traced(thePath, "slice_pic_parameter_set_id").front(), theIds.pps);
+            EXPECT_EQ(Traced(thePath, "sps_seq_parameter_set_id").front(), theIds.sps);
+            EXPECT_EQ(Traced(thePath, "sps_video_parameter_set_id").front(), theIds.vps);
+        }
+    }
+}
+
+// Two encodings of other settings in one stream, every set up front, the second's under free
+// ids; and the same through FFmpeg's .mp4 writer, whose hvcC record holds all six sets.
+TEST(HevcSyntax, TwoEncodingsShareOneStreamUnderDistinctIds)
+{
+    TemporaryFolder theFolder;
+    const std::string theA = MakeHevc(theFolder, "a.hevc", "keyint=24");
+    const std::string theB = MakeHevc(theFolder, "b.hevc", "keyint=30:ctu=32:no-sao=1:bframes=0:cbqpoffs=-3:no-wpp=1", "-crf 35");
+    const std::vector<Nal> theAUnits = UnitsOf(theA), theBUnits = UnitsOf(theB);
+    const ParameterSets theASets = FirstSetsOf(theAUnits);
+    const FreeIds theFree = FreeParameterSetIds(theASets);
+    EXPECT_EQ(theFree.vps, 1);
+    EXPECT_EQ(theFree.sps, 1);
+    EXPECT_EQ(theFree.pps, 1);
+    const std::vector<Nal> theMoved = Renumbered(theBUnits, IdMapping{{{0, theFree.vps}}, {{0, theFree.sps}}, {{0, theFree.pps}}});
+    const ParameterSets theBSets = FirstSetsOf(theMoved);
+    EXPECT_NE(theASets.sps[0].size(), theBSets.sps[0].size());
+
+    ParameterSets theBoth = theASets;
+    theBoth.vps.push_back(theBSets.vps[0]);
+    theBoth.sps.push_back(theBSets.sps[0]);
+    theBoth.pps.push_back(theBSets.pps[0]);
+    const std::vector<uint8_t> theExtradata = AnnexBExtradata(theBoth);
+    std::vector<Nal> theStream = SplitAnnexB(theExtradata.data(), theExtradata.size());
+    ASSERT_EQ(theStream.size(), 6u);
+    for (const std::vector<Nal>& thePart : {theAUnits, theMoved}) {
+        const std::vector<Nal> theRest = WithoutParameterSets(thePart);
+        theStream.insert(theStream.end(), theRest.begin(), theRest.end());
+    }
+    const std::string thePath = WriteUnits(theFolder, "both.hevc", theStream);
+    std::vector<std::string> theExpected = Hashes(theA);
+    const std::vector<std::string> theBHashes = Hashes(theB);
+    theExpected.insert(theExpected.end(), theBHashes.begin(), theBHashes.end());
+    ASSERT_EQ(theExpected.size(), 100u);
+    EXPECT_EQ(DecodeErrors(thePath), "");
+    EXPECT_EQ(Hashes(thePath), theExpected);
+
+    const std::string theMovie = theFolder.PathOf("both.mp4");
+    EXPECT_EQ(Output("ffmpeg -v error -nostdin -i '" + thePath + "' -c copy -tag:v hvc1 '" + theMovie + "' 2>&1"), "");
+    // Raw streams carry no times, so FFmpeg's edit list of the movie hides its first pictures.
+    EXPECT_EQ(Hashes("-ignore_editlist 1 -i '" + theMovie + "'"), theExpected);
+    const std::vector<uint8_t> theFile = ReadBytes(theMovie);
+    const std::string theBox = "hvcC";
+    const auto theFound = std::search(theFile.begin(), theFile.end(), theBox.begin(), theBox.end());
+    ASSERT_NE(theFound, theFile.end());
+    ASSERT_GE(theFound - theFile.begin(), 4);
+    const size_t theBoxSize = size_t(theFound[-4]) << 24 | size_t(theFound[-3]) << 16 | size_t(theFound[-2]) << 8 | theFound[-1];
+    ASSERT_GE(size_t(theFile.end() - theFound) + 4, theBoxSize);
+    ParameterSets theRecord;
+    std::string theError;
+    ASSERT_TRUE(ReadHevcConfig(&theFound[4], theBoxSize - 8, theRecord, theError)) << theError;
+    EXPECT_EQ(theRecord.lengthSize, 4);
+    EXPECT_EQ(theRecord.vps, theBoth.vps);
+    EXPECT_EQ(theRecord.sps, theBoth.sps);
+    EXPECT_EQ(theRecord.pps, theBoth.pps);
+    EXPECT_EQ(FreeParameterSetIds(theRecord).pps, 2);
+    EXPECT_FALSE(ReadHevcConfig(&theFound[4], 40, theRecord, theError)) << "cut short";
+    EXPECT_EQ(theError, "has a damaged hvcC record");
+}
+
+// A stream cut at a CRA of an open GOP: its RASL pictures, which refer to pictures before it,
+// dropped and the CRA marked as a broken link, decodes cleanly from the CRA on, alone and after
+// another encoding.
+TEST(HevcSyntax, CutAtOpenGopBecomesBrokenLink)
+{
+    TemporaryFolder theFolder;
+    const std::string theOriginal = MakeHevc(theFolder, "open.hevc", "keyint=24:min-keyint=24:bframes=4");
+    const std::vector<std::string> theHashes = Hashes(theOriginal);
+    ASSERT_EQ(theHashes.size(), 50u);
+    std::vector<AccessUnit> theUnits = AccessUnitsOf(UnitsOf(theOriginal));
+    ASSERT_EQ(theUnits.size(), 50u);
+
+    const std::vector<int> theLeading = LeadingPicturesOf(theUnits);
+    size_t theCra = 0;
+    while (theCra < theUnits.size() && PictureTypeOf(theUnits[theCra]) != cCra) ++theCra;
+    ASSERT_LT(theCra, theUnits.size());
+    int theRasl = 0;
+    for (size_t i = 0; i < theUnits.size(); ++i) {
+        const int theType = PictureTypeOf(theUnits[i]);
+        if (theType == cRaslN || theType == cRaslR) {
+            EXPECT_GT(theLeading[i], 0) << i;
+            if (theLeading[i] == int(theCra)) ++theRasl;
+        } else {
+            EXPECT_EQ(theLeading[i], -1) << i;
+        }
+    }
+    EXPECT_GT(theRasl, 0) << "x265's open GOPs lead their CRA with RASL pictures";
+
+    std::vector<AccessUnit> theCut(theUnits.begin() + long(theCra), theUnits.end());
+    std::string theError;
+    ASSERT_TRUE(BeginAtBrokenLink(theCut, theError)) << theError;
+    EXPECT_EQ(theCut.size(), theUnits.size() - theCra - size_t(theRasl));
+    EXPECT_EQ(PictureTypeOf(theCut.front()), cBlaNLp);
+    const std::vector<Nal> theCutUnits = Flattened(theCut);
+    const std::string theAlone = WriteUnits(theFolder, "cut.hevc", theCutUnits);
+    EXPECT_EQ(DecodeErrors(theAlone), "");
+    // Frame 24 is the CRA (a key frame every 24), and everything from it on is shown.
+    EXPECT_EQ(Hashes(theAlone), std::vector<std::string>(theHashes.begin() + 24, theHashes.end()));
+
+    const std::string theOther = MakeHevc(theFolder, "other.hevc", "keyint=24:no-open-gop=1:ctu=32");
+    std::vector<Nal> theStream = Renumbered(UnitsOf(theOther), IdMapping{{{0, 1}}, {{0, 1}}, {{0, 1}}});
+    theStream.insert(theStream.end(), theCutUnits.begin(), theCutUnits.end());
+    const std::string theAfter = WriteUnits(theFolder, "after.hevc", theStream);
+    std::vector<std::string> theExpected = Hashes(theOther);
+    theExpected.insert(theExpected.end(), theHashes.begin() + 24, theHashes.end());
+    EXPECT_EQ(DecodeErrors(theAfter), "");
+    EXPECT_EQ(Hashes(theAfter), theExpected);
+
+    AccessUnit theTrailing = theUnits[1];
+    EXPECT_FALSE(MarkBrokenLink(theTrailing, false, false)) << "not a CRA";
+    std::vector<AccessUnit> theFromTrailing(theUnits.begin() + 1, theUnits.end());
+    EXPECT_FALSE(BeginAtBrokenLink(theFromTrailing, theError));
+    EXPECT_EQ(theError, "does not start at a random access picture");
+}
+
+TEST(HevcSyntax, DamagedUnitsAreRefusedWithAReason)
+{
+    TemporaryFolder theFolder;
+    const std::vector<Nal> theUnits = UnitsOf(MakeHevc(theFolder, "small.hevc", "keyint=8:slices=2"));
+    const ParameterSets theSets = ParameterSetsOf(theUnits);
+    std::string theError;
+
+    struct Case {
+        const char* name;
+        std::vector<Nal> units;
+        const char* error;
+    };
+    Nal theShortSps(theSets.sps[0].begin(), theSets.sps[0].begin() + 18); // to profile_tier_level's end, 3 escapes in it
+    std::vector<Nal> theNoPps = theUnits;
+    theNoPps.erase(std::remove_if(theNoPps.begin(), theNoPps.end(), [](const Nal& n) { return NalTypeOf(n) == cPps; }),
+                   theNoPps.end());
+    // PPS id 64 (0000001000001), SPS id 0.
+    const Nal theBigId{0x44, 0x01, 0x02, 0x0C, 0x80};
+    // A PPS id of 40 zero bits.
+    const Nal theEndless{0x44, 0x01, 0x00, 0x00, 0x03, 0x00, 0x00, 0x03, 0x00, 0x80};
+    for (const Case& theCase : {
+             Case{"a cut SPS", {theShortSps}, "has a damaged SPS (sps_seq_parameter_set_id runs past the end)"},
+             Case{"slices without their PPS", theNoPps, "has a slice naming PPS 0, which it has not sent"},
+             Case{"a PPS id above 63", {theBigId}, "has a damaged PPS (pps_pic_parameter_set_id is 64, above 63)"},
+             Case{"an endless ue(v)", {theEndless}, "has a damaged PPS (pps_pic_parameter_set_id runs past the end)"},
+             Case{"a one-byte unit", {Nal{0x40}}, "has a NAL unit of 1 bytes"},
+         }) {
+        SCOPED_TRACE(theCase.name);
+        std::vector<Nal> theCopy = theCase.units;
+        SetsInForce theInForce;
+        EXPECT_FALSE(RewriteIds(theCopy, IdMapping{{}, {}, {{0, 1}}}, theInForce, theError));
+        EXPECT_EQ(theError, theCase.error);
+    }
+
+    // Every slice and set cut at every length, and random bytes behind every header: refused or
+    // read, never read past their end (the sanitizer build checks that).
+    SetsInForce theInForce;
+    for (const Nal& theUnit : theUnits) ASSERT_TRUE(TakeParameterSet(theInForce, theUnit, theError)) << theError;
+    std::mt19937 theRandom(7);
+    int theRefused = 0;
+    for (const Nal& theUnit : theUnits) {
+        if (theUnit.size() > 200) continue;
+        for (size_t theLength = 0; theLength < theUnit.size(); ++theLength) {
+            Nal theCut(theUnit.begin(), theUnit.begin() + long(theLength)), theOut;
+            SetsInForce theCopy = theInForce;
+            theError.clear();
+            std::vector<Nal> theOne{theCut};
+            if (!RewriteIds(theOne, IdMapping{{{0, 1}}, {{0, 1}}, {{0, 1}}}, theCopy, theError)) {
+                EXPECT_NE(theError, "");
+                ++theRefused;
+            }
+        }
+    }
+    EXPECT_GT(theRefused, 0);
+    for (int i = 0; i < 3000; ++i) {
+        Nal theNal{uint8_t(std::vector<int>{0x02, 0x26, 0x2A, 0x40, 0x42, 0x44}[size_t(i % 6)]), 0x01};
+        const size_t theLength = theRandom() % 40;
+        for (size_t j = 0; j < theLength; ++j) theNal.push_back(uint8_t(theRandom() % 4 == 0 ? 0 : theRandom()));
+        SetsInForce theCopy = theInForce;
+        std::vector<Nal> theOne{theNal};
+        RewriteIds(theOne, IdMapping{{{0, 1}}, {{0, 1}}, {{0, 1}}}, theCopy, theError);
+        ParameterSets theRecordSets;
+        ReadHevcConfig(theNal.data(), theNal.size(), theRecordSets, theError);
+    }
+}
