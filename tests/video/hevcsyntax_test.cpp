@@ -65,7 +65,7 @@ std::string DecodeErrors(const std::string& thePath)
 std::vector<long> Traced(const std::string& thePath, const std::string& theField)
 {
     const std::string theTrace =
-        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
+        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
     const std::regex theLine("\\] [0-9]+ +" + theField + " +[01]+ = (-?[0-9]+)");
     std::vector<long> theValues;
     for (std::sregex_iterator i(theTrace.begin(), theTrace.end(), theLine), theEnd; i != theEnd; ++i)
@@ -106,6 +106,53 @@ ParameterSets FirstSetsOf(const std::vector<Nal>& theUnits)
     theFirst.sps = {theAll.sps.at(0)};
     theFirst.pps = {theAll.pps.at(0)};
     return theFirst;
+}
+
+// x265's scaling list file: the lists of a size alike, so that all but the first are predicted
+// from another and scaling_list_data has both kinds of entries. (Not those of 32x32: FFmpeg
+// refuses the prediction x265 writes for them.)
+std::string WriteScalingLists(const TemporaryFolder& theFolder)
+{
+    const std::string thePath = theFolder.PathOf("scaling.txt");
+    std::ofstream theFile(thePath);
+    for (int theSize : {4, 8, 16, 32})
+        for (const std::string theKind : {"INTRA", "INTER"})
+            for (const std::string thePlane : {"LUMA", "CHROMAU", "CHROMAV"}) {
+                if (theSize == 32 && thePlane != "LUMA") continue;
+                const std::string theName = theKind + std::to_string(theSize) + "X" + std::to_string(theSize) + "_" + thePlane;
+                const int theBase = theSize == 32 && theKind == "INTER" ? 17 : 16;
+                theFile << theName << " =\n";
+                for (int i = 0; i < (theSize == 4 ? 16 : 64); ++i) theFile << theBase + (i * 7 + theSize) % 13 << (i % 8 == 7 ? ",\n" : ",");
+                if (theSize >= 16) theFile << theName << "_DC =\n" << 20 + theSize % 7 << "\n";
+            }
+    return thePath;
+}
+
+Nal UnitOf(int theType, const BitWriter& theBits)
+{
+    Nal theUnit{uint8_t(theType << 1), 1};
+    const std::vector<uint8_t> thePayload = EscapedOf(theBits.Bytes().data(), theBits.Bytes().size());
+    theUnit.insert(theUnit.end(), thePayload.begin(), thePayload.end());
+    return theUnit;
+}
+
+// Every line of FFmpeg's syntax trace, without the tracer's address, bit positions, sizes, ids and the
+// alignment bits after them. (A stream that starts without a key frame is traced too.)
+const char* const cUntraced[] = {"parameter_set_id", "alignment_", "Packet:"};
+
+std::vector<std::string> TraceLines(const std::string& thePath)
+{
+    std::istringstream theLines(
+        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers"));
+    std::vector<std::string> theKept;
+    const std::regex thePosition("^\\] [0-9]+ +");
+    for (std::string theLine; std::getline(theLines, theLine);) {
+        const bool theSkipped = std::any_of(std::begin(cUntraced), std::end(cUntraced),
+                                            [&](const char* theWord) { return theLine.find(theWord) != std::string::npos; });
+        if (!theSkipped && theLine.find(']') != std::string::npos)
+            theKept.push_back(std::regex_replace(theLine.substr(theLine.find(']')), thePosition, "] "));
+    }
+    return theKept;
 }
 
 } // namespace
@@ -241,19 +288,25 @@ TEST(HevcSyntax, RenumberedStreamsDecodeToTheSamePictures)
         const char* name;
         const char* params;
         const char* options;
+        const char* field; // what the case is about, as FFmpeg's tracer finds it in the first SPS or PPS
+        long value;
     };
     struct Ids {
         int vps, sps, pps;
     };
     TemporaryFolder theFolder;
     for (const Clip& theClip : {
-             Clip{"open GOP, wavefronts", "keyint=24:min-keyint=24", ""},
-             Clip{"main 10, closed GOP", "keyint=24:no-open-gop=1", "-pix_fmt yuv420p10le"},
-             Clip{"two slices, weighted prediction", "keyint=24:slices=2:weightp=1:weightb=1", ""},
-             Clip{"scaling lists, reference lists, deblocking", "keyint=12:scaling-list=default:ref=4:bframes=3:no-deblock=1:cbqpoffs=2", ""},
+             Clip{"open GOP, wavefronts", "keyint=24:min-keyint=24", "", "entropy_coding_sync_enabled_flag", 1},
+             Clip{"main 10, closed GOP", "keyint=24:no-open-gop=1", "-pix_fmt yuv420p10le", "bit_depth_luma_minus8", 2},
+             Clip{"two slices, weighted prediction", "keyint=24:slices=2:weightp=1:weightb=1", "", "weighted_bipred_flag", 1},
+             Clip{"scaling lists, four references, no deblocking", "keyint=12:ref=4:bframes=3:no-deblock=1:cbqpoffs=2:scaling-list=",
+                  "", "sps_scaling_list_data_present_flag", 1},
          }) {
         SCOPED_TRACE(theClip.name);
-        const std::string theOriginal = MakeHevc(theFolder, "original.hevc", theClip.params, theClip.options);
+        std::string theParams = theClip.params;
+        if (theParams.back() == '=') theParams += WriteScalingLists(theFolder);
+        const std::string theOriginal = MakeHevc(theFolder, "original.hevc", theParams, theClip.options);
+        EXPECT_EQ(Traced(theOriginal, theClip.field).front(), theClip.value);
         const std::vector<Nal> theUnits = UnitsOf(theOriginal);
         const std::vector<std::string> theHashes = Hashes(theOriginal);
         ASSERT_EQ(theHashes.size(), 50u);
@@ -451,4 +504,177 @@ TEST(HevcSyntax, DamagedUnitsAreRefusedWithAReason)
         ParameterSets theRecordSets;
         ReadHevcConfig(theNal.data(), theNal.size(), theRecordSets, theError);
     }
+}
+
+// What x265 never writes: reference picture sets in the SPS, predicted from one another and from
+// the slice header, long-term pictures, list modification, tiles, deblocking overrides, extra
+// header bits and a header extension. A stream made bit by bit here is read as FFmpeg's syntax
+// tracer reads it, and renumbered it traces the same, ids aside.
+TEST(HevcSyntax, SyntaxX265DoesNotWriteIsReadAndRenumbered)
+{
+    TemporaryFolder theFolder;
+    const std::vector<Nal> theX265 = UnitsOf(MakeHevc(theFolder, "vps.hevc", "keyint=24"));
+    const ParameterSets theX265Sets = ParameterSetsOf(theX265);
+    ASSERT_FALSE(theX265Sets.vps.empty());
+
+    BitWriter theSps;
+    theSps.Bits(4, 0);             // sps_video_parameter_set_id
+    theSps.Bits(3, 0);             // sps_max_sub_layers_minus1
+    theSps.Bits(1, 1);             // sps_temporal_id_nesting_flag
+    theSps.Bits(8, 0x01);          // Main
+    theSps.Bits(32, 0x60000000);   // compatible with Main and Main 10
+    theSps.Bits(4, 0b1001);        // progressive, frame only
+    theSps.Bits(32, 0);
+    theSps.Bits(12, 0);
+    theSps.Bits(8, 60);            // level 2
+    theSps.Golomb(0);              // sps_seq_parameter_set_id
+    theSps.Golomb(1);              // 4:2:0
+    theSps.Golomb(64);
+    theSps.Golomb(64);
+    theSps.Bits(1, 0);             // conformance_window_flag
+    theSps.Golomb(0);
+    theSps.Golomb(0);
+    theSps.Golomb(4);              // 8 bits of POC
+    theSps.Bits(1, 1);
+    for (uint32_t theValue : {4u, 2u, 0u}) theSps.Golomb(theValue);
+    for (uint32_t theValue : {0u, 1u, 0u, 2u, 1u, 1u}) theSps.Golomb(theValue); // 16x16 CTBs: 16 in the picture
+    theSps.Bits(1, 0);             // scaling_list_enabled_flag
+    theSps.Bits(3, 0b110);         // amp, sao, no pcm
+    theSps.Golomb(3);              // num_short_term_ref_pic_sets
+    // Set 0: two earlier pictures, both used.
+    for (uint32_t theValue : {2u, 0u, 0u}) theSps.Golomb(theValue);
+    theSps.Bits(1, 1);
+    theSps.Golomb(1);
+    theSps.Bits(1, 1);
+    // Set 1 from set 0 moved by -1: its own picture kept but not used, -2 used, -4 dropped.
+    theSps.Bits(1, 1);
+    theSps.Bits(1, 1);
+    theSps.Golomb(0);
+    theSps.Bits(5, 0b10001);
+    // Set 2 from set 1 moved by -2: -2, -3 used, -4 kept.
+    theSps.Bits(1, 1);
+    theSps.Bits(1, 1);
+    theSps.Golomb(1);
+    theSps.Bits(4, 0b1011);
+    theSps.Bits(1, 1);             // long_term_ref_pics_present_flag
+    theSps.Golomb(2);
+    theSps.Bits(9, 5 << 1 | 1);
+    theSps.Bits(9, 9 << 1 | 0);
+    theSps.Bits(4, 0b1100);        // temporal MVP, strong intra smoothing, no VUI, no extension
+    theSps.EndWithStopBit();
+
+    BitWriter thePps;
+    thePps.Golomb(0);
+    thePps.Golomb(0);
+    thePps.Bits(5, 0b11010);       // dependent slices, output flag, two extra header bits
+    thePps.Bits(2, 0b01);          // cabac_init_present_flag
+    thePps.Golomb(1);              // two references in list 0
+    thePps.Golomb(0);
+    thePps.SignedGolomb(0);
+    thePps.Bits(3, 0b001);         // cu_qp_delta_enabled_flag
+    thePps.Golomb(1);
+    thePps.SignedGolomb(0);
+    thePps.SignedGolomb(0);
+    thePps.Bits(6, 0b111010);      // slice chroma offsets, weighted pred and bipred, tiles
+    thePps.Golomb(1);              // two tile columns
+    thePps.Golomb(0);
+    thePps.Bits(1, 0);
+    thePps.Golomb(1);              // the first two CTBs wide
+    thePps.Bits(5, 0b11110);       // across tiles and slices, deblocking control, override, enabled
+    thePps.SignedGolomb(1);
+    thePps.SignedGolomb(-1);
+    thePps.Bits(2, 0b01);          // lists_modification_present_flag
+    thePps.Golomb(0);
+    thePps.Bits(2, 0b10);          // slice_segment_header_extension_present_flag
+    thePps.EndWithStopBit();
+
+    BitWriter theSlice;
+    theSlice.Bits(1, 1);           // first_slice_segment_in_pic_flag
+    theSlice.Golomb(0);
+    theSlice.Bits(2, 0b10);        // slice_reserved_flag
+    theSlice.Golomb(1);            // P
+    theSlice.Bits(1, 1);
+    theSlice.Bits(8, 3);           // POC
+    theSlice.Bits(1, 0);           // its own set, set 1 (delta_idx_minus1 1) moved by 3: 1 and 2 used
+    theSlice.Bits(1, 1);
+    theSlice.Golomb(1);
+    theSlice.Bits(1, 0);
+    theSlice.Golomb(2);
+    theSlice.Bits(4, 0b1100);
+    theSlice.Golomb(1);            // one long-term picture from the SPS, one of its own, both used
+    theSlice.Golomb(1);
+    theSlice.Bits(2, 0b00);
+    theSlice.Bits(8, 7);
+    theSlice.Bits(2, 0b11);
+    theSlice.Golomb(1);
+    theSlice.Bits(3, 0b110);       // temporal MVP, SAO luma, no SAO chroma
+    theSlice.Bits(1, 1);           // three references in list 0
+    theSlice.Golomb(2);
+    theSlice.Bits(1, 1);           // modified: four pictures in use, two bits an entry
+    theSlice.Bits(6, 0b001101);
+    theSlice.Bits(1, 1);           // cabac_init_flag
+    theSlice.Golomb(2);            // collocated_ref_idx
+    theSlice.Golomb(6);            // pred_weight_table
+    theSlice.SignedGolomb(-1);
+    theSlice.Bits(6, 0b101010);
+    for (int32_t theValue : {3, -4, 1, 2, 1, 2, 0, 5}) theSlice.SignedGolomb(theValue);
+    theSlice.Golomb(2);
+    theSlice.SignedGolomb(-3);
+    theSlice.SignedGolomb(1);
+    theSlice.SignedGolomb(-1);
+    theSlice.Bits(2, 0b10);        // deblocking overridden, enabled
+    theSlice.SignedGolomb(2);
+    theSlice.SignedGolomb(0);
+    theSlice.Bits(1, 1);           // slice_loop_filter_across_slices_enabled_flag
+    theSlice.Golomb(1);            // one entry point, 5 bits
+    theSlice.Golomb(4);
+    theSlice.Bits(5, 3);
+    theSlice.Golomb(2);            // header extension: two bytes
+    theSlice.Bits(16, 0xABCD);
+    theSlice.EndWithStopBit();
+    const size_t theHeaderBytes = theSlice.Bytes().size();
+    for (uint32_t theByte : {0x00u, 0x00u, 0x01u, 0x55u, 0x80u}) theSlice.Bits(8, theByte);
+
+    const std::vector<Nal> theUnits{theX265Sets.vps[0], UnitOf(cSps, theSps), UnitOf(cPps, thePps), UnitOf(1, theSlice)};
+    SetsInForce theSets;
+    std::string theError;
+    for (const Nal& theUnit : theUnits) ASSERT_TRUE(TakeParameterSet(theSets, theUnit, theError)) << theError;
+    const SpsFacts& theFacts = theSets.sps.at(0);
+    ASSERT_EQ(theFacts.shortTermSets.size(), 3u);
+    EXPECT_EQ(theFacts.shortTermSets[0].before, (std::vector<int>{-1, -3}));
+    EXPECT_EQ(theFacts.shortTermSets[1].before, (std::vector<int>{-1, -2}));
+    EXPECT_EQ(theFacts.shortTermSets[1].beforeUsed, (std::vector<bool>{false, true}));
+    EXPECT_EQ(theFacts.shortTermSets[2].before, (std::vector<int>{-2, -3, -4}));
+    EXPECT_EQ(theFacts.shortTermSets[2].beforeUsed, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(theFacts.shortTermSets[2].DeltaPocs(), 3);
+    EXPECT_EQ(theFacts.shortTermSets[2].UsedByCurrent(), 2);
+    EXPECT_EQ(theFacts.longTermUsedByCurrent, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(theFacts.temporalMvp);
+    EXPECT_TRUE(theSets.pps.at(0).tiles);
+    SliceHeader theHeader;
+    ASSERT_TRUE(ReadSliceHeader(theUnits[3], theSets, theHeader, theError)) << theError;
+    EXPECT_EQ(theHeader.sliceType, 1);
+    EXPECT_EQ(theHeader.pocLsb, 3);
+    EXPECT_EQ(theHeader.entryPoints, 1);
+    EXPECT_EQ(theHeader.dataStart, theHeaderBytes);
+
+    const std::string theOriginal = WriteUnits(theFolder, "made.hevc", theUnits);
+    const std::vector<std::string> theTrace = TraceLines(theOriginal);
+    ASSERT_FALSE(theTrace.empty());
+    EXPECT_EQ(Traced(theOriginal, "list_entry_l0\\[2\\]"), std::vector<long>{1});
+    EXPECT_EQ(Traced(theOriginal, "slice_segment_header_extension_data_byte\\[1\\]"), std::vector<long>{0xCD});
+    EXPECT_EQ(Traced(theOriginal, "sps_temporal_mvp_enabled_flag").back(), 1);
+    EXPECT_EQ(Traced(theOriginal, "entry_point_offset_minus1\\[0\\]"), std::vector<long>{3});
+
+    const std::vector<Nal> theRenumbered = Renumbered(theUnits, IdMapping{{{0, 9}}, {{0, 14}}, {{0, 40}}});
+    ASSERT_EQ(theRenumbered.size(), theUnits.size());
+    EXPECT_EQ(Nal(theRenumbered[3].end() - 6, theRenumbered[3].end()), (Nal{0x00, 0x00, 0x03, 0x01, 0x55, 0x80}))
+        << "slice data as it was, escape and all";
+    const std::string theMoved = WriteUnits(theFolder, "moved.hevc", theRenumbered);
+    const std::vector<std::string> theMovedTrace = TraceLines(theMoved);
+    EXPECT_EQ(theMovedTrace.size(), theTrace.size());
+    for (size_t i = 0; i < theTrace.size() && i < theMovedTrace.size(); ++i)
+        ASSERT_EQ(theMovedTrace[i], theTrace[i]) << "line " << i;
+    EXPECT_EQ(Traced(theMoved, "slice_pic_parameter_set_id"), std::vector<long>{40});
+    EXPECT_EQ(Traced(theMoved, "sps_seq_parameter_set_id").back(), 14);
 }

@@ -164,32 +164,53 @@ void SkipScalingListData(Syntax& ioSyntax)
 }
 
 // st_ref_pic_set(theIndex): theSets holds the SPS's sets before it (all of them in a slice
-// header, where theIndex is their count).
+// header, where theIndex is their count). A predicted set keeps only the pictures its flags keep
+// and whose distance is not 0, so its size needs the distances themselves.
 ShortTermSet ReadShortTermSet(Syntax& ioSyntax, int theIndex, const std::vector<ShortTermSet>& theSets, bool theInSlice)
 {
     ShortTermSet theSet;
     if (theIndex != 0 && ioSyntax.Flag("inter_ref_pic_set_prediction_flag")) {
         uint32_t theDeltaIndex = 1;
         if (theInSlice) theDeltaIndex += ioSyntax.Ue("delta_idx_minus1", uint32_t(theIndex - 1));
-        ioSyntax.Flag("delta_rps_sign");
-        ioSyntax.Ue("abs_delta_rps_minus1", 32767);
+        const int theSign = ioSyntax.Flag("delta_rps_sign") ? -1 : 1;
+        const int theDeltaRps = theSign * (1 + int(ioSyntax.Ue("abs_delta_rps_minus1", 32767)));
         if (!ioSyntax.Ok()) return theSet;
-        const ShortTermSet& theReference = theSets[size_t(theIndex) - theDeltaIndex];
-        for (int j = 0; j <= theReference.deltaPocs; ++j) {
-            const bool theUsed = ioSyntax.Flag("used_by_curr_pic_flag");
-            if (theUsed || ioSyntax.Flag("use_delta_flag")) ++theSet.deltaPocs;
-            if (theUsed) ++theSet.usedByCurrent;
+        const ShortTermSet& r = theSets[size_t(theIndex) - theDeltaIndex];
+        const size_t theCount = size_t(r.DeltaPocs()) + 1, theBefore = r.before.size();
+        std::vector<bool> theUsed(theCount), theKept(theCount);
+        for (size_t j = 0; j < theCount; ++j) {
+            theUsed[j] = ioSyntax.Flag("used_by_curr_pic_flag");
+            theKept[j] = theUsed[j] || ioSyntax.Flag("use_delta_flag");
         }
-        if (theSet.deltaPocs > 16) ioSyntax.Fail("used_by_curr_pic_flag", "names more than 16 pictures");
+        // The reference set's pictures moved by theDeltaRps, and its own picture at theDeltaRps.
+        auto Keep = [&](int theDelta, size_t theEntry, bool theWantBefore) {
+            if (!theKept[theEntry] || theDelta == 0 || (theDelta < 0) != theWantBefore) return;
+            (theWantBefore ? theSet.before : theSet.after).push_back(theDelta);
+            (theWantBefore ? theSet.beforeUsed : theSet.afterUsed).push_back(theUsed[theEntry]);
+        };
+        for (size_t j = r.after.size(); j-- > 0;) Keep(r.after[j] + theDeltaRps, theBefore + j, true);
+        Keep(theDeltaRps, theCount - 1, true);
+        for (size_t j = 0; j < theBefore; ++j) Keep(r.before[j] + theDeltaRps, j, true);
+        for (size_t j = theBefore; j-- > 0;) Keep(r.before[j] + theDeltaRps, j, false);
+        Keep(theDeltaRps, theCount - 1, false);
+        for (size_t j = 0; j < r.after.size(); ++j) Keep(r.after[j] + theDeltaRps, theBefore + j, false);
+        if (theSet.DeltaPocs() > 16) ioSyntax.Fail("used_by_curr_pic_flag", "keeps more than 16 pictures");
         return theSet;
     }
-    const uint32_t theNegative = ioSyntax.Ue("num_negative_pics", 16);
-    const uint32_t thePositive = ioSyntax.Ue("num_positive_pics", 16 - theNegative);
-    for (uint32_t i = 0; i < theNegative + thePositive && ioSyntax.Ok(); ++i) {
-        ioSyntax.Ue("delta_poc_minus1", 32767);
-        if (ioSyntax.Flag("used_by_curr_pic_flag")) ++theSet.usedByCurrent;
+    const uint32_t theBefore = ioSyntax.Ue("num_negative_pics", 16);
+    const uint32_t theAfter = ioSyntax.Ue("num_positive_pics", 16 - theBefore);
+    int thePoc = 0;
+    for (uint32_t i = 0; i < theBefore && ioSyntax.Ok(); ++i) {
+        thePoc -= 1 + int(ioSyntax.Ue("delta_poc_s0_minus1", 32767));
+        theSet.before.push_back(thePoc);
+        theSet.beforeUsed.push_back(ioSyntax.Flag("used_by_curr_pic_s0_flag"));
     }
-    theSet.deltaPocs = int(theNegative + thePositive);
+    thePoc = 0;
+    for (uint32_t i = 0; i < theAfter && ioSyntax.Ok(); ++i) {
+        thePoc += 1 + int(ioSyntax.Ue("delta_poc_s1_minus1", 32767));
+        theSet.after.push_back(thePoc);
+        theSet.afterUsed.push_back(ioSyntax.Flag("used_by_curr_pic_s1_flag"));
+    }
     return theSet;
 }
 
@@ -420,11 +441,11 @@ bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outH
             outHeader.pocLsb = int(s.U(q.pocLsbBits, "slice_pic_order_cnt_lsb"));
             const int theSetCount = int(q.shortTermSets.size());
             if (!s.Flag("short_term_ref_pic_set_sps_flag")) {
-                theCurrentRefs += ReadShortTermSet(s, theSetCount, q.shortTermSets, true).usedByCurrent;
+                theCurrentRefs += ReadShortTermSet(s, theSetCount, q.shortTermSets, true).UsedByCurrent();
             } else if (s.Ok()) {
                 const int theIndex = theSetCount > 1 ? int(s.U(CeilLog2(uint32_t(theSetCount)), "short_term_ref_pic_set_idx")) : 0;
                 if (theIndex >= theSetCount) s.Fail("short_term_ref_pic_set_idx", "names a set the SPS does not have");
-                else theCurrentRefs += q.shortTermSets[size_t(theIndex)].usedByCurrent;
+                else theCurrentRefs += q.shortTermSets[size_t(theIndex)].UsedByCurrent();
             }
             if (q.longTermPictures) {
                 const uint32_t theInSps = uint32_t(q.longTermUsedByCurrent.size());
@@ -764,6 +785,11 @@ void BitWriter::EndWithStopBit()
 {
     Bits(1, 1);
     if (mPosition % 8) Bits(int(8 - mPosition % 8), 0);
+}
+
+int ShortTermSet::UsedByCurrent() const
+{
+    return int(std::count(beforeUsed.begin(), beforeUsed.end(), true) + std::count(afterUsed.begin(), afterUsed.end(), true));
 }
 
 int SpsFacts::PictureSizeInCtbs() const

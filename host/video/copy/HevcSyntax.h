@@ -99,11 +99,14 @@ struct VpsFacts {
     int id = 0;
 };
 
-// A short-term reference picture set: how many pictures it names and how many of them the
-// picture itself refers to.
+// A short-term reference picture set: the POC distances of the pictures before and after the
+// current one, and whether it refers to each itself (the rest are kept for later pictures).
 struct ShortTermSet {
-    int deltaPocs = 0;
-    int usedByCurrent = 0;
+    std::vector<int> before, after;
+    std::vector<bool> beforeUsed, afterUsed;
+
+    int DeltaPocs() const { return int(before.size() + after.size()); } // NumDeltaPocs
+    int UsedByCurrent() const;
 };
 
 struct SpsFacts {
