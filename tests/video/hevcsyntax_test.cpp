@@ -61,11 +61,17 @@ std::string DecodeErrors(const std::string& thePath)
     return Output("ffmpeg -v error -xerror -nostdin -i '" + thePath + "' -f null - 2>&1");
 }
 
+// FFmpeg's own syntax tracer on the stream (which may start without a key frame).
+std::string TraceOf(const std::string& thePath)
+{
+    return Output("ffmpeg -v trace -nostdin -i '" + thePath +
+                  "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
+}
+
 // The values FFmpeg's own syntax tracer reads for theField, in stream order.
 std::vector<long> Traced(const std::string& thePath, const std::string& theField)
 {
-    const std::string theTrace =
-        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
+    const std::string theTrace = TraceOf(thePath);
     const std::regex theLine("\\] [0-9]+ +" + theField + " +[01]+ = (-?[0-9]+)");
     std::vector<long> theValues;
     for (std::sregex_iterator i(theTrace.begin(), theTrace.end(), theLine), theEnd; i != theEnd; ++i)
@@ -122,7 +128,8 @@ std::string WriteScalingLists(const TemporaryFolder& theFolder)
                 const std::string theName = theKind + std::to_string(theSize) + "X" + std::to_string(theSize) + "_" + thePlane;
                 const int theBase = theSize == 32 && theKind == "INTER" ? 17 : 16;
                 theFile << theName << " =\n";
-                for (int i = 0; i < (theSize == 4 ? 16 : 64); ++i) theFile << theBase + (i * 7 + theSize) % 13 << (i % 8 == 7 ? ",\n" : ",");
+                for (int i = 0; i < (theSize == 4 ? 16 : 64); ++i)
+                    theFile << theBase + (i * 7 + theSize) % 13 << (i % 8 == 7 ? ",\n" : ",");
                 if (theSize >= 16) theFile << theName << "_DC =\n" << 20 + theSize % 7 << "\n";
             }
     return thePath;
@@ -136,14 +143,13 @@ Nal UnitOf(int theType, const BitWriter& theBits)
     return theUnit;
 }
 
-// Every line of FFmpeg's syntax trace, without the tracer's address, bit positions, sizes, ids and the
-// alignment bits after them. (A stream that starts without a key frame is traced too.)
+// Every line of FFmpeg's syntax trace, without the tracer's address, bit positions, sizes, ids and
+// the alignment bits after them.
 const char* const cUntraced[] = {"parameter_set_id", "alignment_", "Packet:"};
 
 std::vector<std::string> TraceLines(const std::string& thePath)
 {
-    std::istringstream theLines(
-        Output("ffmpeg -v trace -nostdin -i '" + thePath + "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers"));
+    std::istringstream theLines(TraceOf(thePath));
     std::vector<std::string> theKept;
     const std::regex thePosition("^\\] [0-9]+ +");
     for (std::string theLine; std::getline(theLines, theLine);) {
@@ -465,7 +471,7 @@ TEST(HevcSyntax, DamagedUnitsAreRefusedWithAReason)
              Case{"slices without their PPS", theNoPps, "has a slice naming PPS 0, which it has not sent"},
              Case{"a PPS id above 63", {theBigId}, "has a damaged PPS (pps_pic_parameter_set_id is 64, above 63)"},
              Case{"an endless ue(v)", {theEndless}, "has a damaged PPS (pps_pic_parameter_set_id runs past the end)"},
-             Case{"a one-byte unit", {Nal{0x40}}, "has a NAL unit of 1 bytes"},
+             Case{"a one-byte unit", {Nal{0x40}}, "has a NAL unit too short for its header"},
          }) {
         SCOPED_TRACE(theCase.name);
         std::vector<Nal> theCopy = theCase.units;

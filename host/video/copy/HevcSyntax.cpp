@@ -175,8 +175,8 @@ ShortTermSet ReadShortTermSet(Syntax& ioSyntax, int theIndex, const std::vector<
         const int theSign = ioSyntax.Flag("delta_rps_sign") ? -1 : 1;
         const int theDeltaRps = theSign * (1 + int(ioSyntax.Ue("abs_delta_rps_minus1", 32767)));
         if (!ioSyntax.Ok()) return theSet;
-        const ShortTermSet& r = theSets[size_t(theIndex) - theDeltaIndex];
-        const size_t theCount = size_t(r.DeltaPocs()) + 1, theBefore = r.before.size();
+        const ShortTermSet& theReference = theSets[size_t(theIndex) - theDeltaIndex];
+        const size_t theCount = size_t(theReference.DeltaPocs()) + 1, theBefore = theReference.before.size();
         std::vector<bool> theUsed(theCount), theKept(theCount);
         for (size_t j = 0; j < theCount; ++j) {
             theUsed[j] = ioSyntax.Flag("used_by_curr_pic_flag");
@@ -188,12 +188,12 @@ ShortTermSet ReadShortTermSet(Syntax& ioSyntax, int theIndex, const std::vector<
             (theWantBefore ? theSet.before : theSet.after).push_back(theDelta);
             (theWantBefore ? theSet.beforeUsed : theSet.afterUsed).push_back(theUsed[theEntry]);
         };
-        for (size_t j = r.after.size(); j-- > 0;) Keep(r.after[j] + theDeltaRps, theBefore + j, true);
+        for (size_t j = theReference.after.size(); j-- > 0;) Keep(theReference.after[j] + theDeltaRps, theBefore + j, true);
         Keep(theDeltaRps, theCount - 1, true);
-        for (size_t j = 0; j < theBefore; ++j) Keep(r.before[j] + theDeltaRps, j, true);
-        for (size_t j = theBefore; j-- > 0;) Keep(r.before[j] + theDeltaRps, j, false);
+        for (size_t j = 0; j < theBefore; ++j) Keep(theReference.before[j] + theDeltaRps, j, true);
+        for (size_t j = theBefore; j-- > 0;) Keep(theReference.before[j] + theDeltaRps, j, false);
         Keep(theDeltaRps, theCount - 1, false);
-        for (size_t j = 0; j < r.after.size(); ++j) Keep(r.after[j] + theDeltaRps, theBefore + j, false);
+        for (size_t j = 0; j < theReference.after.size(); ++j) Keep(theReference.after[j] + theDeltaRps, theBefore + j, false);
         if (theSet.DeltaPocs() > 16) ioSyntax.Fail("used_by_curr_pic_flag", "keeps more than 16 pictures");
         return theSet;
     }
@@ -218,145 +218,147 @@ ShortTermSet ReadShortTermSet(Syntax& ioSyntax, int theIndex, const std::vector<
 bool ParseSps(const std::vector<uint8_t>& theRbsp, SpsFacts& outFacts, size_t& outIdBegin, size_t& outIdEnd, std::string& outError)
 {
     outFacts = SpsFacts();
-    Syntax s(theRbsp, "SPS");
-    outFacts.vpsId = int(s.U(4, "sps_video_parameter_set_id"));
-    outFacts.maxSubLayers = int(s.U(3, "sps_max_sub_layers_minus1")) + 1;
-    if (outFacts.maxSubLayers > 7) s.Fail("sps_max_sub_layers_minus1", "is 7");
-    s.Flag("sps_temporal_id_nesting_flag");
-    ReadProfileTierLevel(s, outFacts.maxSubLayers, outFacts);
-    outIdBegin = s.Position();
-    outFacts.id = int(s.Ue("sps_seq_parameter_set_id", 15));
-    outIdEnd = s.Position();
-    outFacts.chromaFormat = int(s.Ue("chroma_format_idc", 3));
-    if (outFacts.chromaFormat == 3) outFacts.separateColourPlanes = s.Flag("separate_colour_plane_flag");
-    outFacts.width = int(s.Ue("pic_width_in_luma_samples", 65535));
-    outFacts.height = int(s.Ue("pic_height_in_luma_samples", 65535));
-    if (s.Ok() && (outFacts.width == 0 || outFacts.height == 0)) s.Fail("pic_width_in_luma_samples", "gives no picture");
-    if (s.Flag("conformance_window_flag")) {
-        outFacts.cropLeft = int(s.Ue("conf_win_left_offset", 65535));
-        outFacts.cropRight = int(s.Ue("conf_win_right_offset", 65535));
-        outFacts.cropTop = int(s.Ue("conf_win_top_offset", 65535));
-        outFacts.cropBottom = int(s.Ue("conf_win_bottom_offset", 65535));
+    Syntax theSyntax(theRbsp, "SPS");
+    outFacts.vpsId = int(theSyntax.U(4, "sps_video_parameter_set_id"));
+    outFacts.maxSubLayers = int(theSyntax.U(3, "sps_max_sub_layers_minus1")) + 1;
+    if (outFacts.maxSubLayers > 7) theSyntax.Fail("sps_max_sub_layers_minus1", "is 7");
+    theSyntax.Flag("sps_temporal_id_nesting_flag");
+    ReadProfileTierLevel(theSyntax, outFacts.maxSubLayers, outFacts);
+    outIdBegin = theSyntax.Position();
+    outFacts.id = int(theSyntax.Ue("sps_seq_parameter_set_id", 15));
+    outIdEnd = theSyntax.Position();
+    outFacts.chromaFormat = int(theSyntax.Ue("chroma_format_idc", 3));
+    if (outFacts.chromaFormat == 3) outFacts.separateColourPlanes = theSyntax.Flag("separate_colour_plane_flag");
+    outFacts.width = int(theSyntax.Ue("pic_width_in_luma_samples", 65535));
+    outFacts.height = int(theSyntax.Ue("pic_height_in_luma_samples", 65535));
+    if (theSyntax.Ok() && (outFacts.width == 0 || outFacts.height == 0)) theSyntax.Fail("pic_width_in_luma_samples", "gives no picture");
+    if (theSyntax.Flag("conformance_window_flag")) {
+        outFacts.cropLeft = int(theSyntax.Ue("conf_win_left_offset", 65535));
+        outFacts.cropRight = int(theSyntax.Ue("conf_win_right_offset", 65535));
+        outFacts.cropTop = int(theSyntax.Ue("conf_win_top_offset", 65535));
+        outFacts.cropBottom = int(theSyntax.Ue("conf_win_bottom_offset", 65535));
     }
-    outFacts.lumaBits = 8 + int(s.Ue("bit_depth_luma_minus8", 8));
-    outFacts.chromaBits = 8 + int(s.Ue("bit_depth_chroma_minus8", 8));
-    outFacts.pocLsbBits = 4 + int(s.Ue("log2_max_pic_order_cnt_lsb_minus4", 12));
-    const bool theOrderingForEach = s.Flag("sps_sub_layer_ordering_info_present_flag");
+    outFacts.lumaBits = 8 + int(theSyntax.Ue("bit_depth_luma_minus8", 8));
+    outFacts.chromaBits = 8 + int(theSyntax.Ue("bit_depth_chroma_minus8", 8));
+    outFacts.pocLsbBits = 4 + int(theSyntax.Ue("log2_max_pic_order_cnt_lsb_minus4", 12));
+    const bool theOrderingForEach = theSyntax.Flag("sps_sub_layer_ordering_info_present_flag");
     for (int i = theOrderingForEach ? 0 : outFacts.maxSubLayers - 1; i < outFacts.maxSubLayers; ++i) {
-        s.Ue("sps_max_dec_pic_buffering_minus1", 15);
-        s.Ue("sps_max_num_reorder_pics", 15);
-        s.Ue("sps_max_latency_increase_plus1", 0xFFFFFFFE);
+        theSyntax.Ue("sps_max_dec_pic_buffering_minus1", 15);
+        theSyntax.Ue("sps_max_num_reorder_pics", 15);
+        theSyntax.Ue("sps_max_latency_increase_plus1", 0xFFFFFFFE);
     }
-    outFacts.minCodingBlockLog2 = 3 + int(s.Ue("log2_min_luma_coding_block_size_minus3", 3));
-    outFacts.codingTreeBlockLog2 = outFacts.minCodingBlockLog2 + int(s.Ue("log2_diff_max_min_luma_coding_block_size", 3));
-    if (s.Ok() && outFacts.codingTreeBlockLog2 > 6) s.Fail("log2_diff_max_min_luma_coding_block_size", "gives blocks above 64");
-    outFacts.minTransformBlockLog2 = 2 + int(s.Ue("log2_min_luma_transform_block_size_minus2", 3));
-    outFacts.maxTransformBlockLog2 = outFacts.minTransformBlockLog2 + int(s.Ue("log2_diff_max_min_luma_transform_block_size", 3));
-    s.Ue("max_transform_hierarchy_depth_inter", 4);
-    s.Ue("max_transform_hierarchy_depth_intra", 4);
-    outFacts.scalingList = s.Flag("scaling_list_enabled_flag");
-    if (outFacts.scalingList && s.Flag("sps_scaling_list_data_present_flag")) SkipScalingListData(s);
-    outFacts.asymmetricMotion = s.Flag("amp_enabled_flag");
-    outFacts.sampleAdaptiveOffset = s.Flag("sample_adaptive_offset_enabled_flag");
-    outFacts.pcm = s.Flag("pcm_enabled_flag");
+    outFacts.minCodingBlockLog2 = 3 + int(theSyntax.Ue("log2_min_luma_coding_block_size_minus3", 3));
+    outFacts.codingTreeBlockLog2 = outFacts.minCodingBlockLog2 + int(theSyntax.Ue("log2_diff_max_min_luma_coding_block_size", 3));
+    if (theSyntax.Ok() && outFacts.codingTreeBlockLog2 > 6)
+        theSyntax.Fail("log2_diff_max_min_luma_coding_block_size", "gives blocks above 64");
+    outFacts.minTransformBlockLog2 = 2 + int(theSyntax.Ue("log2_min_luma_transform_block_size_minus2", 3));
+    outFacts.maxTransformBlockLog2 = outFacts.minTransformBlockLog2 + int(theSyntax.Ue("log2_diff_max_min_luma_transform_block_size", 3));
+    theSyntax.Ue("max_transform_hierarchy_depth_inter", 4);
+    theSyntax.Ue("max_transform_hierarchy_depth_intra", 4);
+    outFacts.scalingList = theSyntax.Flag("scaling_list_enabled_flag");
+    if (outFacts.scalingList && theSyntax.Flag("sps_scaling_list_data_present_flag")) SkipScalingListData(theSyntax);
+    outFacts.asymmetricMotion = theSyntax.Flag("amp_enabled_flag");
+    outFacts.sampleAdaptiveOffset = theSyntax.Flag("sample_adaptive_offset_enabled_flag");
+    outFacts.pcm = theSyntax.Flag("pcm_enabled_flag");
     if (outFacts.pcm) {
-        s.Skip(8, "pcm_sample_bit_depth_minus1");
-        s.Ue("log2_min_pcm_luma_coding_block_size_minus3", 2);
-        s.Ue("log2_diff_max_min_pcm_luma_coding_block_size", 3);
-        s.Flag("pcm_loop_filter_disabled_flag");
+        theSyntax.Skip(8, "pcm_sample_bit_depth_minus1");
+        theSyntax.Ue("log2_min_pcm_luma_coding_block_size_minus3", 2);
+        theSyntax.Ue("log2_diff_max_min_pcm_luma_coding_block_size", 3);
+        theSyntax.Flag("pcm_loop_filter_disabled_flag");
     }
-    const int theSetCount = int(s.Ue("num_short_term_ref_pic_sets", 64));
-    for (int i = 0; i < theSetCount && s.Ok(); ++i) outFacts.shortTermSets.push_back(ReadShortTermSet(s, i, outFacts.shortTermSets, false));
-    outFacts.longTermPictures = s.Flag("long_term_ref_pics_present_flag");
+    const int theSetCount = int(theSyntax.Ue("num_short_term_ref_pic_sets", 64));
+    for (int i = 0; i < theSetCount && theSyntax.Ok(); ++i)
+        outFacts.shortTermSets.push_back(ReadShortTermSet(theSyntax, i, outFacts.shortTermSets, false));
+    outFacts.longTermPictures = theSyntax.Flag("long_term_ref_pics_present_flag");
     if (outFacts.longTermPictures) {
-        const uint32_t theCount = s.Ue("num_long_term_ref_pics_sps", 32);
-        for (uint32_t i = 0; i < theCount && s.Ok(); ++i) {
-            s.Skip(size_t(outFacts.pocLsbBits), "lt_ref_pic_poc_lsb_sps");
-            outFacts.longTermUsedByCurrent.push_back(s.Flag("used_by_curr_pic_lt_sps_flag"));
+        const uint32_t theCount = theSyntax.Ue("num_long_term_ref_pics_sps", 32);
+        for (uint32_t i = 0; i < theCount && theSyntax.Ok(); ++i) {
+            theSyntax.Skip(size_t(outFacts.pocLsbBits), "lt_ref_pic_poc_lsb_sps");
+            outFacts.longTermUsedByCurrent.push_back(theSyntax.Flag("used_by_curr_pic_lt_sps_flag"));
         }
     }
-    outFacts.temporalMvp = s.Flag("sps_temporal_mvp_enabled_flag");
-    outFacts.strongIntraSmoothing = s.Flag("strong_intra_smoothing_enabled_flag");
-    outFacts.vui = s.Flag("vui_parameters_present_flag");
-    outError = s.Error();
-    return s.Ok();
+    outFacts.temporalMvp = theSyntax.Flag("sps_temporal_mvp_enabled_flag");
+    outFacts.strongIntraSmoothing = theSyntax.Flag("strong_intra_smoothing_enabled_flag");
+    outFacts.vui = theSyntax.Flag("vui_parameters_present_flag");
+    outError = theSyntax.Error();
+    return theSyntax.Ok();
 }
 
 // The PPS, and where its two leading ids end in the RBSP.
 bool ParsePps(const std::vector<uint8_t>& theRbsp, PpsFacts& outFacts, size_t& outIdsEnd, std::string& outError)
 {
     outFacts = PpsFacts();
-    Syntax s(theRbsp, "PPS");
-    outFacts.id = int(s.Ue("pps_pic_parameter_set_id", 63));
-    outFacts.spsId = int(s.Ue("pps_seq_parameter_set_id", 15));
-    outIdsEnd = s.Position();
-    outFacts.dependentSlices = s.Flag("dependent_slice_segments_enabled_flag");
-    outFacts.outputFlagPresent = s.Flag("output_flag_present_flag");
-    outFacts.extraSliceHeaderBits = int(s.U(3, "num_extra_slice_header_bits"));
-    outFacts.signDataHiding = s.Flag("sign_data_hiding_enabled_flag");
-    outFacts.cabacInitPresent = s.Flag("cabac_init_present_flag");
-    outFacts.refIdxL0Default = 1 + int(s.Ue("num_ref_idx_l0_default_active_minus1", 14));
-    outFacts.refIdxL1Default = 1 + int(s.Ue("num_ref_idx_l1_default_active_minus1", 14));
-    outFacts.initQp = 26 + s.Se("init_qp_minus26", -26 - 48, 25);
-    outFacts.constrainedIntra = s.Flag("constrained_intra_pred_flag");
-    outFacts.transformSkip = s.Flag("transform_skip_enabled_flag");
-    outFacts.cuQpDelta = s.Flag("cu_qp_delta_enabled_flag");
-    if (outFacts.cuQpDelta) s.Ue("diff_cu_qp_delta_depth", 3);
-    outFacts.cbQpOffset = s.Se("pps_cb_qp_offset", -12, 12);
-    outFacts.crQpOffset = s.Se("pps_cr_qp_offset", -12, 12);
-    outFacts.sliceChromaQpOffsets = s.Flag("pps_slice_chroma_qp_offsets_present_flag");
-    outFacts.weightedPred = s.Flag("weighted_pred_flag");
-    outFacts.weightedBipred = s.Flag("weighted_bipred_flag");
-    outFacts.transquantBypass = s.Flag("transquant_bypass_enabled_flag");
-    outFacts.tiles = s.Flag("tiles_enabled_flag");
-    outFacts.entropyCodingSync = s.Flag("entropy_coding_sync_enabled_flag");
+    Syntax theSyntax(theRbsp, "PPS");
+    outFacts.id = int(theSyntax.Ue("pps_pic_parameter_set_id", 63));
+    outFacts.spsId = int(theSyntax.Ue("pps_seq_parameter_set_id", 15));
+    outIdsEnd = theSyntax.Position();
+    outFacts.dependentSlices = theSyntax.Flag("dependent_slice_segments_enabled_flag");
+    outFacts.outputFlagPresent = theSyntax.Flag("output_flag_present_flag");
+    outFacts.extraSliceHeaderBits = int(theSyntax.U(3, "num_extra_slice_header_bits"));
+    outFacts.signDataHiding = theSyntax.Flag("sign_data_hiding_enabled_flag");
+    outFacts.cabacInitPresent = theSyntax.Flag("cabac_init_present_flag");
+    outFacts.refIdxL0Default = 1 + int(theSyntax.Ue("num_ref_idx_l0_default_active_minus1", 14));
+    outFacts.refIdxL1Default = 1 + int(theSyntax.Ue("num_ref_idx_l1_default_active_minus1", 14));
+    outFacts.initQp = 26 + theSyntax.Se("init_qp_minus26", -26 - 48, 25);
+    outFacts.constrainedIntra = theSyntax.Flag("constrained_intra_pred_flag");
+    outFacts.transformSkip = theSyntax.Flag("transform_skip_enabled_flag");
+    outFacts.cuQpDelta = theSyntax.Flag("cu_qp_delta_enabled_flag");
+    if (outFacts.cuQpDelta) theSyntax.Ue("diff_cu_qp_delta_depth", 3);
+    outFacts.cbQpOffset = theSyntax.Se("pps_cb_qp_offset", -12, 12);
+    outFacts.crQpOffset = theSyntax.Se("pps_cr_qp_offset", -12, 12);
+    outFacts.sliceChromaQpOffsets = theSyntax.Flag("pps_slice_chroma_qp_offsets_present_flag");
+    outFacts.weightedPred = theSyntax.Flag("weighted_pred_flag");
+    outFacts.weightedBipred = theSyntax.Flag("weighted_bipred_flag");
+    outFacts.transquantBypass = theSyntax.Flag("transquant_bypass_enabled_flag");
+    outFacts.tiles = theSyntax.Flag("tiles_enabled_flag");
+    outFacts.entropyCodingSync = theSyntax.Flag("entropy_coding_sync_enabled_flag");
     if (outFacts.tiles) {
-        const uint32_t theColumns = s.Ue("num_tile_columns_minus1", 1023);
-        const uint32_t theRows = s.Ue("num_tile_rows_minus1", 1023);
-        if (!s.Flag("uniform_spacing_flag")) {
-            for (uint32_t i = 0; i < theColumns && s.Ok(); ++i) s.Ue("column_width_minus1", 65535);
-            for (uint32_t i = 0; i < theRows && s.Ok(); ++i) s.Ue("row_height_minus1", 65535);
+        const uint32_t theColumns = theSyntax.Ue("num_tile_columns_minus1", 1023);
+        const uint32_t theRows = theSyntax.Ue("num_tile_rows_minus1", 1023);
+        if (!theSyntax.Flag("uniform_spacing_flag")) {
+            for (uint32_t i = 0; i < theColumns && theSyntax.Ok(); ++i) theSyntax.Ue("column_width_minus1", 65535);
+            for (uint32_t i = 0; i < theRows && theSyntax.Ok(); ++i) theSyntax.Ue("row_height_minus1", 65535);
         }
-        s.Flag("loop_filter_across_tiles_enabled_flag");
+        theSyntax.Flag("loop_filter_across_tiles_enabled_flag");
     }
-    outFacts.loopFilterAcrossSlices = s.Flag("pps_loop_filter_across_slices_enabled_flag");
-    if (s.Flag("deblocking_filter_control_present_flag")) {
-        outFacts.deblockingOverride = s.Flag("deblocking_filter_override_enabled_flag");
-        outFacts.deblockingDisabled = s.Flag("pps_deblocking_filter_disabled_flag");
+    outFacts.loopFilterAcrossSlices = theSyntax.Flag("pps_loop_filter_across_slices_enabled_flag");
+    if (theSyntax.Flag("deblocking_filter_control_present_flag")) {
+        outFacts.deblockingOverride = theSyntax.Flag("deblocking_filter_override_enabled_flag");
+        outFacts.deblockingDisabled = theSyntax.Flag("pps_deblocking_filter_disabled_flag");
         if (!outFacts.deblockingDisabled) {
-            s.Se("pps_beta_offset_div2", -6, 6);
-            s.Se("pps_tc_offset_div2", -6, 6);
+            theSyntax.Se("pps_beta_offset_div2", -6, 6);
+            theSyntax.Se("pps_tc_offset_div2", -6, 6);
         }
     }
-    outFacts.scalingList = s.Flag("pps_scaling_list_data_present_flag");
-    if (outFacts.scalingList) SkipScalingListData(s);
-    outFacts.listsModification = s.Flag("lists_modification_present_flag");
-    outFacts.parallelMergeLevelLog2 = 2 + int(s.Ue("log2_parallel_merge_level_minus2", 4));
-    outFacts.sliceHeaderExtension = s.Flag("slice_segment_header_extension_present_flag");
-    if (s.Flag("pps_extension_present_flag")) {
-        const bool theRange = s.Flag("pps_range_extension_flag");
-        const uint32_t theOthers = s.U(3, "pps_multilayer_extension_flag");
-        s.Skip(4, "pps_extension_4bits");
+    outFacts.scalingList = theSyntax.Flag("pps_scaling_list_data_present_flag");
+    if (outFacts.scalingList) SkipScalingListData(theSyntax);
+    outFacts.listsModification = theSyntax.Flag("lists_modification_present_flag");
+    outFacts.parallelMergeLevelLog2 = 2 + int(theSyntax.Ue("log2_parallel_merge_level_minus2", 4));
+    outFacts.sliceHeaderExtension = theSyntax.Flag("slice_segment_header_extension_present_flag");
+    if (theSyntax.Flag("pps_extension_present_flag")) {
+        const bool theRange = theSyntax.Flag("pps_range_extension_flag");
+        const uint32_t theOthers = theSyntax.U(3, "pps_multilayer_extension_flag");
+        theSyntax.Skip(4, "pps_extension_4bits");
         if (theRange) {
-            if (outFacts.transformSkip) s.Ue("log2_max_transform_skip_block_size_minus2", 3);
-            s.Flag("cross_component_prediction_enabled_flag");
-            outFacts.chromaQpOffsetList = s.Flag("chroma_qp_offset_list_enabled_flag");
+            if (outFacts.transformSkip) theSyntax.Ue("log2_max_transform_skip_block_size_minus2", 3);
+            theSyntax.Flag("cross_component_prediction_enabled_flag");
+            outFacts.chromaQpOffsetList = theSyntax.Flag("chroma_qp_offset_list_enabled_flag");
             if (outFacts.chromaQpOffsetList) {
-                s.Ue("diff_cu_chroma_qp_offset_depth", 3);
-                const uint32_t theLength = s.Ue("chroma_qp_offset_list_len_minus1", 5);
-                for (uint32_t i = 0; i <= theLength && s.Ok(); ++i) {
-                    s.Se("cb_qp_offset_list", -12, 12);
-                    s.Se("cr_qp_offset_list", -12, 12);
+                theSyntax.Ue("diff_cu_chroma_qp_offset_depth", 3);
+                const uint32_t theLength = theSyntax.Ue("chroma_qp_offset_list_len_minus1", 5);
+                for (uint32_t i = 0; i <= theLength && theSyntax.Ok(); ++i) {
+                    theSyntax.Se("cb_qp_offset_list", -12, 12);
+                    theSyntax.Se("cr_qp_offset_list", -12, 12);
                 }
             }
-            s.Ue("log2_sao_offset_scale_luma", 10);
-            s.Ue("log2_sao_offset_scale_chroma", 10);
+            theSyntax.Ue("log2_sao_offset_scale_luma", 10);
+            theSyntax.Ue("log2_sao_offset_scale_chroma", 10);
         }
         // Multilayer, 3D and screen content extensions change what slice headers hold.
-        if (theOthers != 0) s.Fail("pps_multilayer_extension_flag", "asks for extensions that are not copied");
+        if (theOthers != 0) theSyntax.Fail("pps_multilayer_extension_flag", "asks for extensions that are not copied");
     }
-    outError = s.Error();
-    return s.Ok();
+    outError = theSyntax.Error();
+    return theSyntax.Ok();
 }
 
 void SkipPredWeightTable(Syntax& ioSyntax, const SpsFacts& theSps, int theL0, int theL1)
@@ -400,130 +402,136 @@ bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outH
     }
     const int theType = theNalHeader.type;
     outRbsp = PayloadOf(theNal);
-    Syntax s(outRbsp, "slice header");
-    outHeader.firstInPicture = s.Flag("first_slice_segment_in_pic_flag");
-    if (IsIrapType(theType)) s.Flag("no_output_of_prior_pics_flag");
-    outHeader.ppsIdBegin = s.Position();
-    outHeader.ppsId = int(s.Ue("slice_pic_parameter_set_id", 63));
-    outHeader.ppsIdEnd = s.Position();
-    if (!s.Ok()) {
-        outError = s.Error();
+    Syntax theSyntax(outRbsp, "slice header");
+    outHeader.firstInPicture = theSyntax.Flag("first_slice_segment_in_pic_flag");
+    if (IsIrapType(theType)) theSyntax.Flag("no_output_of_prior_pics_flag");
+    outHeader.ppsIdBegin = theSyntax.Position();
+    outHeader.ppsId = int(theSyntax.Ue("slice_pic_parameter_set_id", 63));
+    outHeader.ppsIdEnd = theSyntax.Position();
+    if (!theSyntax.Ok()) {
+        outError = theSyntax.Error();
         return false;
     }
-    const auto thePps = theSets.pps.find(outHeader.ppsId);
-    if (thePps == theSets.pps.end()) {
+    const auto theFoundPps = theSets.pps.find(outHeader.ppsId);
+    if (theFoundPps == theSets.pps.end()) {
         outError = "has a slice naming PPS " + std::to_string(outHeader.ppsId) + ", which it has not sent";
         return false;
     }
-    const PpsFacts& p = thePps->second;
-    const auto theSps = theSets.sps.find(p.spsId);
-    if (theSps == theSets.sps.end()) {
-        outError = "has a PPS naming SPS " + std::to_string(p.spsId) + ", which it has not sent";
+    const PpsFacts& thePps = theFoundPps->second;
+    const auto theFoundSps = theSets.sps.find(thePps.spsId);
+    if (theFoundSps == theSets.sps.end()) {
+        outError = "has a PPS naming SPS " + std::to_string(thePps.spsId) + ", which it has not sent";
         return false;
     }
-    const SpsFacts& q = theSps->second;
-    const int theCtbs = q.PictureSizeInCtbs();
+    const SpsFacts& theSps = theFoundSps->second;
+    const int theCtbs = theSps.PictureSizeInCtbs();
     if (!outHeader.firstInPicture) {
-        if (p.dependentSlices) outHeader.dependent = s.Flag("dependent_slice_segment_flag");
-        outHeader.address = int(s.U(CeilLog2(uint32_t(theCtbs)), "slice_segment_address"));
-        if (s.Ok() && outHeader.address >= theCtbs) s.Fail("slice_segment_address", "lies outside the picture");
+        if (thePps.dependentSlices) outHeader.dependent = theSyntax.Flag("dependent_slice_segment_flag");
+        outHeader.address = int(theSyntax.U(CeilLog2(uint32_t(theCtbs)), "slice_segment_address"));
+        if (theSyntax.Ok() && outHeader.address >= theCtbs) theSyntax.Fail("slice_segment_address", "lies outside the picture");
     }
     if (!outHeader.dependent) {
-        s.Skip(size_t(p.extraSliceHeaderBits), "slice_reserved_flag");
-        outHeader.sliceType = int(s.Ue("slice_type", 2));
+        theSyntax.Skip(size_t(thePps.extraSliceHeaderBits), "slice_reserved_flag");
+        outHeader.sliceType = int(theSyntax.Ue("slice_type", 2));
         const bool theB = outHeader.sliceType == 0;
         const bool theP = outHeader.sliceType == 1;
-        if (p.outputFlagPresent) s.Flag("pic_output_flag");
-        if (q.separateColourPlanes) s.U(2, "colour_plane_id");
+        if (thePps.outputFlagPresent) theSyntax.Flag("pic_output_flag");
+        if (theSps.separateColourPlanes) theSyntax.U(2, "colour_plane_id");
         int theCurrentRefs = 0; // NumPicTotalCurr
         bool theTemporalMvp = false;
         if (theType != cIdrWRadl && theType != cIdrNLp) {
-            outHeader.pocLsb = int(s.U(q.pocLsbBits, "slice_pic_order_cnt_lsb"));
-            const int theSetCount = int(q.shortTermSets.size());
-            if (!s.Flag("short_term_ref_pic_set_sps_flag")) {
-                theCurrentRefs += ReadShortTermSet(s, theSetCount, q.shortTermSets, true).UsedByCurrent();
-            } else if (s.Ok()) {
-                const int theIndex = theSetCount > 1 ? int(s.U(CeilLog2(uint32_t(theSetCount)), "short_term_ref_pic_set_idx")) : 0;
-                if (theIndex >= theSetCount) s.Fail("short_term_ref_pic_set_idx", "names a set the SPS does not have");
-                else theCurrentRefs += q.shortTermSets[size_t(theIndex)].UsedByCurrent();
+            outHeader.pocLsb = int(theSyntax.U(theSps.pocLsbBits, "slice_pic_order_cnt_lsb"));
+            const int theSetCount = int(theSps.shortTermSets.size());
+            if (!theSyntax.Flag("short_term_ref_pic_set_sps_flag")) {
+                theCurrentRefs += ReadShortTermSet(theSyntax, theSetCount, theSps.shortTermSets, true).UsedByCurrent();
+            } else if (theSyntax.Ok()) {
+                const int theIndex =
+                    theSetCount > 1 ? int(theSyntax.U(CeilLog2(uint32_t(theSetCount)), "short_term_ref_pic_set_idx")) : 0;
+                if (theIndex >= theSetCount) theSyntax.Fail("short_term_ref_pic_set_idx", "names a set the SPS does not have");
+                else theCurrentRefs += theSps.shortTermSets[size_t(theIndex)].UsedByCurrent();
             }
-            if (q.longTermPictures) {
-                const uint32_t theInSps = uint32_t(q.longTermUsedByCurrent.size());
-                const uint32_t theFromSps = theInSps > 0 ? s.Ue("num_long_term_sps", theInSps) : 0;
-                const uint32_t theOwn = s.Ue("num_long_term_pics", 32);
-                for (uint32_t i = 0; i < theFromSps + theOwn && s.Ok(); ++i) {
+            if (theSps.longTermPictures) {
+                const uint32_t theInSps = uint32_t(theSps.longTermUsedByCurrent.size());
+                const uint32_t theFromSps = theInSps > 0 ? theSyntax.Ue("num_long_term_sps", theInSps) : 0;
+                const uint32_t theOwn = theSyntax.Ue("num_long_term_pics", 32);
+                for (uint32_t i = 0; i < theFromSps + theOwn && theSyntax.Ok(); ++i) {
                     if (i < theFromSps) {
-                        const uint32_t theIndex = theInSps > 1 ? s.U(CeilLog2(theInSps), "lt_idx_sps") : 0;
-                        if (theIndex >= theInSps) s.Fail("lt_idx_sps", "names a picture the SPS does not have");
-                        else if (q.longTermUsedByCurrent[theIndex]) ++theCurrentRefs;
+                        const uint32_t theIndex = theInSps > 1 ? theSyntax.U(CeilLog2(theInSps), "lt_idx_sps") : 0;
+                        if (theIndex >= theInSps) theSyntax.Fail("lt_idx_sps", "names a picture the SPS does not have");
+                        else if (theSps.longTermUsedByCurrent[theIndex]) ++theCurrentRefs;
                     } else {
-                        s.Skip(size_t(q.pocLsbBits), "poc_lsb_lt");
-                        if (s.Flag("used_by_curr_pic_lt_flag")) ++theCurrentRefs;
+                        theSyntax.Skip(size_t(theSps.pocLsbBits), "poc_lsb_lt");
+                        if (theSyntax.Flag("used_by_curr_pic_lt_flag")) ++theCurrentRefs;
                     }
-                    if (s.Flag("delta_poc_msb_present_flag")) s.Ue("delta_poc_msb_cycle_lt", 0xFFFFFFFE);
+                    if (theSyntax.Flag("delta_poc_msb_present_flag")) theSyntax.Ue("delta_poc_msb_cycle_lt", 0xFFFFFFFE);
                 }
             }
-            if (q.temporalMvp) theTemporalMvp = s.Flag("slice_temporal_mvp_enabled_flag");
+            if (theSps.temporalMvp) theTemporalMvp = theSyntax.Flag("slice_temporal_mvp_enabled_flag");
         }
         bool theSaoLuma = false, theSaoChroma = false;
-        if (q.sampleAdaptiveOffset) {
-            theSaoLuma = s.Flag("slice_sao_luma_flag");
-            if (q.ChromaArrayType() != 0) theSaoChroma = s.Flag("slice_sao_chroma_flag");
+        if (theSps.sampleAdaptiveOffset) {
+            theSaoLuma = theSyntax.Flag("slice_sao_luma_flag");
+            if (theSps.ChromaArrayType() != 0) theSaoChroma = theSyntax.Flag("slice_sao_chroma_flag");
         }
         if (theP || theB) {
-            int theL0 = p.refIdxL0Default, theL1 = p.refIdxL1Default;
-            if (s.Flag("num_ref_idx_active_override_flag")) {
-                theL0 = 1 + int(s.Ue("num_ref_idx_l0_active_minus1", 14));
-                if (theB) theL1 = 1 + int(s.Ue("num_ref_idx_l1_active_minus1", 14));
+            int theL0 = thePps.refIdxL0Default, theL1 = thePps.refIdxL1Default;
+            if (theSyntax.Flag("num_ref_idx_active_override_flag")) {
+                theL0 = 1 + int(theSyntax.Ue("num_ref_idx_l0_active_minus1", 14));
+                if (theB) theL1 = 1 + int(theSyntax.Ue("num_ref_idx_l1_active_minus1", 14));
             }
-            if (p.listsModification && theCurrentRefs > 1) {
+            if (thePps.listsModification && theCurrentRefs > 1) {
                 const size_t theEntryBits = size_t(CeilLog2(uint32_t(theCurrentRefs)));
-                if (s.Flag("ref_pic_list_modification_flag_l0")) s.Skip(size_t(theL0) * theEntryBits, "list_entry_l0");
-                if (theB && s.Flag("ref_pic_list_modification_flag_l1")) s.Skip(size_t(theL1) * theEntryBits, "list_entry_l1");
+                if (theSyntax.Flag("ref_pic_list_modification_flag_l0")) theSyntax.Skip(size_t(theL0) * theEntryBits, "list_entry_l0");
+                if (theB && theSyntax.Flag("ref_pic_list_modification_flag_l1"))
+                    theSyntax.Skip(size_t(theL1) * theEntryBits, "list_entry_l1");
             }
-            if (theB) s.Flag("mvd_l1_zero_flag");
-            if (p.cabacInitPresent) s.Flag("cabac_init_flag");
+            if (theB) theSyntax.Flag("mvd_l1_zero_flag");
+            if (thePps.cabacInitPresent) theSyntax.Flag("cabac_init_flag");
             if (theTemporalMvp) {
-                const bool theFromL0 = theB ? s.Flag("collocated_from_l0_flag") : true;
+                const bool theFromL0 = theB ? theSyntax.Flag("collocated_from_l0_flag") : true;
                 const int theCount = theFromL0 ? theL0 : theL1;
-                if (theCount > 1) s.Ue("collocated_ref_idx", uint32_t(theCount - 1));
+                if (theCount > 1) theSyntax.Ue("collocated_ref_idx", uint32_t(theCount - 1));
             }
-            if ((p.weightedPred && theP) || (p.weightedBipred && theB)) SkipPredWeightTable(s, q, theL0, theB ? theL1 : 0);
-            s.Ue("five_minus_max_num_merge_cand", 4);
+            if ((thePps.weightedPred && theP) || (thePps.weightedBipred && theB))
+                SkipPredWeightTable(theSyntax, theSps, theL0, theB ? theL1 : 0);
+            theSyntax.Ue("five_minus_max_num_merge_cand", 4);
         }
-        s.Se("slice_qp_delta", -128, 128);
-        if (p.sliceChromaQpOffsets) {
-            s.Se("slice_cb_qp_offset", -12, 12);
-            s.Se("slice_cr_qp_offset", -12, 12);
+        theSyntax.Se("slice_qp_delta", -128, 128);
+        if (thePps.sliceChromaQpOffsets) {
+            theSyntax.Se("slice_cb_qp_offset", -12, 12);
+            theSyntax.Se("slice_cr_qp_offset", -12, 12);
         }
-        if (p.chromaQpOffsetList) s.Flag("cu_chroma_qp_offset_enabled_flag");
-        bool theDeblockingDisabled = p.deblockingDisabled;
-        if (p.deblockingOverride && s.Flag("deblocking_filter_override_flag")) {
-            theDeblockingDisabled = s.Flag("slice_deblocking_filter_disabled_flag");
+        if (thePps.chromaQpOffsetList) theSyntax.Flag("cu_chroma_qp_offset_enabled_flag");
+        bool theDeblockingDisabled = thePps.deblockingDisabled;
+        if (thePps.deblockingOverride && theSyntax.Flag("deblocking_filter_override_flag")) {
+            theDeblockingDisabled = theSyntax.Flag("slice_deblocking_filter_disabled_flag");
             if (!theDeblockingDisabled) {
-                s.Se("slice_beta_offset_div2", -6, 6);
-                s.Se("slice_tc_offset_div2", -6, 6);
+                theSyntax.Se("slice_beta_offset_div2", -6, 6);
+                theSyntax.Se("slice_tc_offset_div2", -6, 6);
             }
         }
-        if (p.loopFilterAcrossSlices && (theSaoLuma || theSaoChroma || !theDeblockingDisabled))
-            s.Flag("slice_loop_filter_across_slices_enabled_flag");
+        if (thePps.loopFilterAcrossSlices && (theSaoLuma || theSaoChroma || !theDeblockingDisabled))
+            theSyntax.Flag("slice_loop_filter_across_slices_enabled_flag");
     }
-    if (p.tiles || p.entropyCodingSync) {
-        outHeader.entryPoints = int(s.Ue("num_entry_point_offsets", uint32_t(theCtbs)));
+    if (thePps.tiles || thePps.entropyCodingSync) {
+        outHeader.entryPoints = int(theSyntax.Ue("num_entry_point_offsets", uint32_t(theCtbs)));
         if (outHeader.entryPoints > 0) {
-            const size_t theBits = 1 + s.Ue("offset_len_minus1", 31);
-            s.Skip(size_t(outHeader.entryPoints) * theBits, "entry_point_offset_minus1");
+            const size_t theBits = 1 + theSyntax.Ue("offset_len_minus1", 31);
+            theSyntax.Skip(size_t(outHeader.entryPoints) * theBits, "entry_point_offset_minus1");
         }
     }
-    if (p.sliceHeaderExtension) s.Skip(8 * size_t(s.Ue("slice_segment_header_extension_length", 256)), "slice_segment_header_extension_data_byte");
-    outHeader.headerEnd = s.Position();
+    if (thePps.sliceHeaderExtension) {
+        const size_t theLength = theSyntax.Ue("slice_segment_header_extension_length", 256);
+        theSyntax.Skip(8 * theLength, "slice_segment_header_extension_data_byte");
+    }
+    outHeader.headerEnd = theSyntax.Position();
     // byte_alignment() is a check on everything read before it.
-    if (s.Ok() && !s.Flag("alignment_bit_equal_to_one")) s.Fail("alignment_bit_equal_to_one", "is 0");
-    while (s.Ok() && s.Position() % 8 != 0)
-        if (s.Flag("alignment_bit_equal_to_zero")) s.Fail("alignment_bit_equal_to_zero", "is 1");
-    outHeader.dataStart = s.Position() / 8;
-    outError = s.Error();
-    return s.Ok();
+    if (theSyntax.Ok() && !theSyntax.Flag("alignment_bit_equal_to_one")) theSyntax.Fail("alignment_bit_equal_to_one", "is 0");
+    while (theSyntax.Ok() && theSyntax.Position() % 8 != 0)
+        if (theSyntax.Flag("alignment_bit_equal_to_zero")) theSyntax.Fail("alignment_bit_equal_to_zero", "is 1");
+    outHeader.dataStart = theSyntax.Position() / 8;
+    outError = theSyntax.Error();
+    return theSyntax.Ok();
 }
 
 // Where the RBSP's byte theOffset lies among theBytes, which carry emulation prevention.
@@ -577,9 +585,9 @@ int IdOf(const Nal& theNal)
 {
     std::string theError;
     switch (NalTypeOf(theNal)) {
-    case cVps: { VpsFacts f; return ReadVps(theNal, f, theError) ? f.id : -1; }
-    case cSps: { SpsFacts f; return ReadSps(theNal, f, theError) ? f.id : -1; }
-    case cPps: { PpsFacts f; return ReadPps(theNal, f, theError) ? f.id : -1; }
+    case cVps: { VpsFacts theFacts; return ReadVps(theNal, theFacts, theError) ? theFacts.id : -1; }
+    case cSps: { SpsFacts theFacts; return ReadSps(theNal, theFacts, theError) ? theFacts.id : -1; }
+    case cPps: { PpsFacts theFacts; return ReadPps(theNal, theFacts, theError) ? theFacts.id : -1; }
     default: return -1;
     }
 }
@@ -802,10 +810,10 @@ bool ReadVps(const Nal& theNal, VpsFacts& outFacts, std::string& outError)
 {
     if (!CheckHeader(theNal, cVps, "VPS", outError)) return false;
     const std::vector<uint8_t> theRbsp = PayloadOf(theNal);
-    Syntax s(theRbsp, "VPS");
-    outFacts.id = int(s.U(4, "vps_video_parameter_set_id"));
-    outError = s.Error();
-    return s.Ok();
+    Syntax theSyntax(theRbsp, "VPS");
+    outFacts.id = int(theSyntax.U(4, "vps_video_parameter_set_id"));
+    outError = theSyntax.Error();
+    return theSyntax.Ok();
 }
 
 bool ReadSps(const Nal& theNal, SpsFacts& outFacts, std::string& outError)
@@ -906,24 +914,26 @@ bool RewriteIds(std::vector<Nal>& ioUnits, const IdMapping& theMapping, SetsInFo
     theRewritten.reserve(ioUnits.size());
     for (const Nal& theUnit : ioUnits) {
         if (theUnit.size() < cHeaderSize) {
-            outError = "has a NAL unit of " + std::to_string(theUnit.size()) + " bytes";
+            outError = "has a NAL unit too short for its header";
             return false;
         }
         const int theType = NalTypeOf(theUnit);
         Nal theNew;
         bool theDone = true;
         if (theType == cVps) {
-            VpsFacts f;
-            theDone = ReadVps(theUnit, f, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
-                      RewriteVpsId(theUnit, Mapped(theMapping.vps, f.id), theNew, outError);
+            VpsFacts theFacts;
+            theDone = ReadVps(theUnit, theFacts, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
+                      RewriteVpsId(theUnit, Mapped(theMapping.vps, theFacts.id), theNew, outError);
         } else if (theType == cSps) {
-            SpsFacts f;
-            theDone = ReadSps(theUnit, f, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
-                      RewriteSpsIds(theUnit, Mapped(theMapping.vps, f.vpsId), Mapped(theMapping.sps, f.id), theNew, outError);
+            SpsFacts theFacts;
+            theDone = ReadSps(theUnit, theFacts, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
+                      RewriteSpsIds(theUnit, Mapped(theMapping.vps, theFacts.vpsId), Mapped(theMapping.sps, theFacts.id), theNew,
+                                    outError);
         } else if (theType == cPps) {
-            PpsFacts f;
-            theDone = ReadPps(theUnit, f, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
-                      RewritePpsIds(theUnit, Mapped(theMapping.pps, f.id), Mapped(theMapping.sps, f.spsId), theNew, outError);
+            PpsFacts theFacts;
+            theDone = ReadPps(theUnit, theFacts, outError) && TakeParameterSet(ioSets, theUnit, outError) &&
+                      RewritePpsIds(theUnit, Mapped(theMapping.pps, theFacts.id), Mapped(theMapping.sps, theFacts.spsId), theNew,
+                                    outError);
         } else if (IsSliceType(theType)) {
             SliceHeader theHeader;
             std::vector<uint8_t> theRbsp;
@@ -1032,7 +1042,7 @@ bool ReadHevcConfig(const uint8_t* theBytes, size_t theSize, ParameterSets& outS
             Nal theUnit(theNext, theNext + theLength);
             theNext += theLength;
             // FFmpeg's writer keeps the zero of a 4-byte start code that followed a unit.
-            while (theUnit.back() == 0) theUnit.pop_back();
+            while (theUnit.size() > cHeaderSize && theUnit.back() == 0) theUnit.pop_back();
             if (theType == cVps) outSets.vps.push_back(std::move(theUnit));
             else if (theType == cSps) outSets.sps.push_back(std::move(theUnit));
             else if (theType == cPps) outSets.pps.push_back(std::move(theUnit));
