@@ -68,10 +68,9 @@ std::string TraceOf(const std::string& thePath)
                   "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
 }
 
-// The values FFmpeg's own syntax tracer reads for theField, in stream order.
-std::vector<long> Traced(const std::string& thePath, const std::string& theField)
+// The values a trace gives theField, in stream order.
+std::vector<long> Traced(const std::string& theTrace, const std::string& theField)
 {
-    const std::string theTrace = TraceOf(thePath);
     const std::regex theLine("\\] [0-9]+ +" + theField + " +[01]+ = (-?[0-9]+)");
     std::vector<long> theValues;
     for (std::sregex_iterator i(theTrace.begin(), theTrace.end(), theLine), theEnd; i != theEnd; ++i)
@@ -147,9 +146,9 @@ Nal UnitOf(int theType, const BitWriter& theBits)
 // the alignment bits after them.
 const char* const cUntraced[] = {"parameter_set_id", "alignment_", "Packet:"};
 
-std::vector<std::string> TraceLines(const std::string& thePath)
+std::vector<std::string> TraceLines(const std::string& theTrace)
 {
-    std::istringstream theLines(TraceOf(thePath));
+    std::istringstream theLines(theTrace);
     std::vector<std::string> theKept;
     const std::regex thePosition("^\\] [0-9]+ +");
     for (std::string theLine; std::getline(theLines, theLine);) {
@@ -219,6 +218,19 @@ TEST(HevcSyntax, BitsEscapesAndHeaders)
     }
     NalHeader theHeader;
     EXPECT_FALSE(ReadNalHeader(Nal{0x40}, theHeader)) << "one byte";
+
+    // A delimiter and a VPS behind 4- and 3-byte start codes, an SEI and a CRA slice.
+    const std::vector<uint8_t> theAnnexB{0, 0, 0, 1, 0x46, 0x01, 0x50, 0, 0, 1, 0x40, 0x01, 0x0C, 0x01,
+                                         0, 0, 0, 1, 0x4E, 0x01, 0x05, 0x80, 0, 0, 1, 0x2A, 0x01, 0xAF, 0x21};
+    const std::vector<Nal> theUnits = SplitAnnexB(theAnnexB.data(), theAnnexB.size());
+    ASSERT_EQ(theUnits.size(), 4u);
+    EXPECT_EQ(JoinAnnexB(theUnits).size(), theAnnexB.size() + 2) << "every start code of 4 bytes";
+    const std::vector<uint8_t> theSample = SampleOf(theUnits);
+    EXPECT_EQ(theSample, (std::vector<uint8_t>{0, 0, 0, 4, 0x4E, 0x01, 0x05, 0x80, 0, 0, 0, 4, 0x2A, 0x01, 0xAF, 0x21}));
+    std::vector<Nal> theRead;
+    ASSERT_TRUE(UnitsOfSample(theSample.data(), theSample.size(), 4, theRead));
+    EXPECT_EQ(theRead, (std::vector<Nal>{theUnits[2], theUnits[3]}));
+    EXPECT_FALSE(UnitsOfSample(theSample.data(), theSample.size() - 1, 4, theRead)) << "a length past the end";
     EXPECT_FALSE(ReadNalHeader(Nal{0x40, 0x00}, theHeader)) << "temporal id plus one of 0";
 }
 
@@ -243,6 +255,7 @@ TEST(HevcSyntax, X265ParameterSetsReadAsFFmpegReadsThem)
     EXPECT_EQ(theSps.lumaBits, 10);
     EXPECT_EQ(theSps.codingTreeBlockLog2, 5);
     EXPECT_FALSE(theSps.sampleAdaptiveOffset);
+    const std::string theTrace = TraceOf(thePath);
     struct Field {
         const char* name;
         long ours;
@@ -268,7 +281,7 @@ TEST(HevcSyntax, X265ParameterSetsReadAsFFmpegReadsThem)
              Field{"lists_modification_present_flag", thePps.listsModification},
          }) {
         SCOPED_TRACE(theField.name);
-        const std::vector<long> theTraced = Traced(thePath, theField.name);
+        const std::vector<long> theTraced = Traced(theTrace, theField.name);
         ASSERT_FALSE(theTraced.empty());
         EXPECT_EQ(theTraced.front(), theField.ours);
     }
@@ -283,7 +296,7 @@ TEST(HevcSyntax, X265ParameterSetsReadAsFFmpegReadsThem)
         ASSERT_TRUE(ReadSliceHeader(theUnit, theInForce, theHeader, theError)) << theError;
         theEntryPoints.push_back(theHeader.entryPoints);
     }
-    EXPECT_EQ(theEntryPoints, Traced(thePath, "num_entry_point_offsets"));
+    EXPECT_EQ(theEntryPoints, Traced(theTrace, "num_entry_point_offsets"));
 }
 
 // Renumbered sets and slices decode to the very pictures of the stream x265 wrote; renumbered
@@ -312,7 +325,7 @@ TEST(HevcSyntax, RenumberedStreamsDecodeToTheSamePictures)
         std::string theParams = theClip.params;
         if (theParams.back() == '=') theParams += WriteScalingLists(theFolder);
         const std::string theOriginal = MakeHevc(theFolder, "original.hevc", theParams, theClip.options);
-        EXPECT_EQ(Traced(theOriginal, theClip.field).front(), theClip.value);
+        EXPECT_EQ(Traced(TraceOf(theOriginal), theClip.field).front(), theClip.value);
         const std::vector<Nal> theUnits = UnitsOf(theOriginal);
         const std::vector<std::string> theHashes = Hashes(theOriginal);
         ASSERT_EQ(theHashes.size(), 50u);
@@ -321,13 +334,20 @@ TEST(HevcSyntax, RenumberedStreamsDecodeToTheSamePictures)
         for (const Ids& theIds : {Ids{1, 2, 3}, Ids{15, 15, 63}}) {
             const IdMapping theMapping{{{0, theIds.vps}}, {{0, theIds.sps}}, {{0, theIds.pps}}};
             const std::vector<Nal> theRenumbered = Renumbered(theUnits, theMapping);
+            std::vector<uint8_t> theBytes;
+            SetsInForce theSets;
+            std::string theError;
+            const std::vector<uint8_t> theStream = JoinAnnexB(theUnits);
+            ASSERT_TRUE(RewriteAnnexBIds(theStream.data(), theStream.size(), theMapping, theSets, theBytes, theError)) << theError;
+            EXPECT_EQ(theBytes, JoinAnnexB(theRenumbered));
             ASSERT_EQ(theRenumbered.size(), theUnits.size());
             const std::string thePath = WriteUnits(theFolder, "renumbered.hevc", theRenumbered);
             EXPECT_EQ(DecodeErrors(thePath), "");
             EXPECT_EQ(Hashes(thePath), theHashes);
-            EXPECT_EQ(Traced(thePath, "slice_pic_parameter_set_id").front(), theIds.pps);
-            EXPECT_EQ(Traced(thePath, "sps_seq_parameter_set_id").front(), theIds.sps);
-            EXPECT_EQ(Traced(thePath, "sps_video_parameter_set_id").front(), theIds.vps);
+            const std::string theTrace = TraceOf(thePath);
+            EXPECT_EQ(Traced(theTrace, "slice_pic_parameter_set_id").front(), theIds.pps);
+            EXPECT_EQ(Traced(theTrace, "sps_seq_parameter_set_id").front(), theIds.sps);
+            EXPECT_EQ(Traced(theTrace, "sps_video_parameter_set_id").front(), theIds.vps);
         }
     }
 }
@@ -438,6 +458,18 @@ TEST(HevcSyntax, CutAtOpenGopBecomesBrokenLink)
     theExpected.insert(theExpected.end(), theHashes.begin() + 24, theHashes.end());
     EXPECT_EQ(DecodeErrors(theAfter), "");
     EXPECT_EQ(Hashes(theAfter), theExpected);
+
+    // The RASL pictures kept: decoders drop them after a BLA_W_LP. (FFmpeg drops them after a CRA
+    // that activates another SPS as well, so what the mark changes is not seen here.)
+    std::vector<AccessUnit> theKept(theUnits.begin() + long(theCra), theUnits.end());
+    ASSERT_TRUE(MarkBrokenLink(theKept.front(), true, false));
+    EXPECT_EQ(PictureTypeOf(theKept.front()), cBlaWLp);
+    std::vector<Nal> theWhole = Renumbered(UnitsOf(theOther), IdMapping{{{0, 1}}, {{0, 1}}, {{0, 1}}});
+    const std::vector<Nal> theKeptUnits = Flattened(theKept);
+    theWhole.insert(theWhole.end(), theKeptUnits.begin(), theKeptUnits.end());
+    const std::string theWithRasl = WriteUnits(theFolder, "kept.hevc", theWhole);
+    EXPECT_EQ(DecodeErrors(theWithRasl), "");
+    EXPECT_EQ(Hashes(theWithRasl), theExpected);
 
     AccessUnit theTrailing = theUnits[1];
     EXPECT_FALSE(MarkBrokenLink(theTrailing, false, false)) << "not a CRA";
@@ -665,22 +697,24 @@ TEST(HevcSyntax, SyntaxX265DoesNotWriteIsReadAndRenumbered)
     EXPECT_EQ(theHeader.dataStart, theHeaderBytes);
 
     const std::string theOriginal = WriteUnits(theFolder, "made.hevc", theUnits);
-    const std::vector<std::string> theTrace = TraceLines(theOriginal);
+    const std::string theOriginalTrace = TraceOf(theOriginal);
+    const std::vector<std::string> theTrace = TraceLines(theOriginalTrace);
     ASSERT_FALSE(theTrace.empty());
-    EXPECT_EQ(Traced(theOriginal, "list_entry_l0\\[2\\]"), std::vector<long>{1});
-    EXPECT_EQ(Traced(theOriginal, "slice_segment_header_extension_data_byte\\[1\\]"), std::vector<long>{0xCD});
-    EXPECT_EQ(Traced(theOriginal, "sps_temporal_mvp_enabled_flag").back(), 1);
-    EXPECT_EQ(Traced(theOriginal, "entry_point_offset_minus1\\[0\\]"), std::vector<long>{3});
+    EXPECT_EQ(Traced(theOriginalTrace, "list_entry_l0\\[2\\]"), std::vector<long>{1});
+    EXPECT_EQ(Traced(theOriginalTrace, "slice_segment_header_extension_data_byte\\[1\\]"), std::vector<long>{0xCD});
+    EXPECT_EQ(Traced(theOriginalTrace, "sps_temporal_mvp_enabled_flag").back(), 1);
+    EXPECT_EQ(Traced(theOriginalTrace, "entry_point_offset_minus1\\[0\\]"), std::vector<long>{3});
 
     const std::vector<Nal> theRenumbered = Renumbered(theUnits, IdMapping{{{0, 9}}, {{0, 14}}, {{0, 40}}});
     ASSERT_EQ(theRenumbered.size(), theUnits.size());
     EXPECT_EQ(Nal(theRenumbered[3].end() - 6, theRenumbered[3].end()), (Nal{0x00, 0x00, 0x03, 0x01, 0x55, 0x80}))
         << "slice data as it was, escape and all";
     const std::string theMoved = WriteUnits(theFolder, "moved.hevc", theRenumbered);
-    const std::vector<std::string> theMovedTrace = TraceLines(theMoved);
+    const std::string theMovedText = TraceOf(theMoved);
+    const std::vector<std::string> theMovedTrace = TraceLines(theMovedText);
     EXPECT_EQ(theMovedTrace.size(), theTrace.size());
     for (size_t i = 0; i < theTrace.size() && i < theMovedTrace.size(); ++i)
         ASSERT_EQ(theMovedTrace[i], theTrace[i]) << "line " << i;
-    EXPECT_EQ(Traced(theMoved, "slice_pic_parameter_set_id"), std::vector<long>{40});
-    EXPECT_EQ(Traced(theMoved, "sps_seq_parameter_set_id").back(), 14);
+    EXPECT_EQ(Traced(theMovedText, "slice_pic_parameter_set_id"), std::vector<long>{40});
+    EXPECT_EQ(Traced(theMovedText, "sps_seq_parameter_set_id").back(), 14);
 }

@@ -690,6 +690,33 @@ std::vector<uint8_t> JoinAnnexB(const std::vector<Nal>& theUnits)
     return theBytes;
 }
 
+bool UnitsOfSample(const uint8_t* theBytes, size_t theSize, int theLengthSize, std::vector<Nal>& outUnits)
+{
+    outUnits.clear();
+    size_t thePosition = 0;
+    while (thePosition < theSize) {
+        if (theSize - thePosition < size_t(theLengthSize)) return false;
+        size_t theLength = 0;
+        for (int i = 0; i < theLengthSize; ++i) theLength = theLength << 8 | theBytes[thePosition++];
+        if (theLength < cHeaderSize || theSize - thePosition < theLength) return false;
+        outUnits.emplace_back(theBytes + thePosition, theBytes + thePosition + theLength);
+        thePosition += theLength;
+    }
+    return true;
+}
+
+std::vector<uint8_t> SampleOf(const std::vector<Nal>& theUnits)
+{
+    std::vector<uint8_t> theSample;
+    for (const Nal& theUnit : theUnits) {
+        const int theType = NalTypeOf(theUnit);
+        if ((theType >= cVps && theType <= cAccessUnitDelimiter) || theUnit.empty()) continue;
+        for (int theShift = 24; theShift >= 0; theShift -= 8) theSample.push_back(uint8_t(theUnit.size() >> theShift));
+        theSample.insert(theSample.end(), theUnit.begin(), theUnit.end());
+    }
+    return theSample;
+}
+
 std::vector<AccessUnit> AccessUnitsOf(const std::vector<Nal>& theUnits)
 {
     std::vector<AccessUnit> theAccessUnits;

@@ -57,6 +57,14 @@ std::vector<uint8_t> EscapedOf(const uint8_t* theBytes, size_t theSize);
 std::vector<Nal> SplitAnnexB(const uint8_t* theBytes, size_t theSize);
 std::vector<uint8_t> JoinAnnexB(const std::vector<Nal>& theUnits);
 
+// The units of an .mp4 sample whose units carry theLengthSize-byte lengths; false when the
+// lengths run past its end.
+bool UnitsOfSample(const uint8_t* theBytes, size_t theSize, int theLengthSize, std::vector<Nal>& outUnits);
+
+// Units as a sample with 4-byte lengths, leaving out parameter sets and delimiters: those live
+// in the sample description.
+std::vector<uint8_t> SampleOf(const std::vector<Nal>& theUnits);
+
 // Units in decode order grouped by picture; units before the first picture form no unit of
 // their own but open the first.
 std::vector<AccessUnit> AccessUnitsOf(const std::vector<Nal>& theUnits);
