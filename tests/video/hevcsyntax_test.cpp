@@ -718,3 +718,27 @@ TEST(HevcSyntax, SyntaxX265DoesNotWriteIsReadAndRenumbered)
     EXPECT_EQ(Traced(theMovedText, "slice_pic_parameter_set_id"), std::vector<long>{40});
     EXPECT_EQ(Traced(theMovedText, "sps_seq_parameter_set_id").back(), 14);
 }
+
+// x265's HRD messages name the SPS and VPS by their ids: they are left out of a renumbered
+// stream, which decodes as before, and kept when no SPS or VPS moves.
+TEST(HevcSyntax, SeiNamingMovedSetsIsLeftOut)
+{
+    TemporaryFolder theFolder;
+    const std::string theOriginal = MakeHevc(theFolder, "hrd.hevc", "keyint=12:hrd=1:vbv-bufsize=800:vbv-maxrate=800");
+    const std::vector<Nal> theUnits = UnitsOf(theOriginal);
+    const std::string theTrace = TraceOf(theOriginal);
+    EXPECT_EQ(Traced(theTrace, "bp_seq_parameter_set_id").size(), 5u) << "one a key frame";
+    EXPECT_EQ(Traced(theTrace, "active_video_parameter_set_id").size(), 5u);
+
+    EXPECT_EQ(Renumbered(theUnits, IdMapping{{}, {}, {{0, 5}}}).size(), theUnits.size()) << "only the PPS moves";
+    const std::vector<Nal> theRenumbered = Renumbered(theUnits, IdMapping{{{0, 2}}, {{0, 3}}, {{0, 5}}});
+    const std::string thePath = WriteUnits(theFolder, "renumbered.hevc", theRenumbered);
+    const std::string theRenumberedTrace = TraceOf(thePath);
+    EXPECT_EQ(Traced(theRenumberedTrace, "bp_seq_parameter_set_id").size(), 0u);
+    EXPECT_EQ(Traced(theRenumberedTrace, "active_video_parameter_set_id").size(), 0u);
+    const std::vector<long> theTypes = Traced(theRenumberedTrace, "last_payload_type_byte");
+    EXPECT_EQ(std::count(theTypes.begin(), theTypes.end(), 1), 50) << "picture timing stays";
+    EXPECT_EQ(std::count(theTypes.begin(), theTypes.end(), 0) + std::count(theTypes.begin(), theTypes.end(), 129), 0);
+    EXPECT_EQ(DecodeErrors(thePath), "");
+    EXPECT_EQ(Hashes(thePath), Hashes(theOriginal));
+}

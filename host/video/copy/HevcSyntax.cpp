@@ -569,6 +569,44 @@ bool RewriteSlice(const Nal& theNal, const SliceHeader& theHeader, const std::ve
     return true;
 }
 
+// theNal without its buffering period and active parameter sets messages, which name an SPS or
+// VPS by the ids it had; the header alone when nothing else is left.
+bool DropSeiNamingSets(const Nal& theNal, Nal& outNal, std::string& outError)
+{
+    const std::vector<uint8_t> theRbsp = PayloadOf(theNal);
+    const size_t theStop = StopBitOf(theRbsp);
+    std::vector<uint8_t> theKept;
+    bool theDropped = false;
+    size_t thePosition = 0;
+    auto ReadNumber = [&](size_t& outNumber) {
+        outNumber = 0;
+        while (thePosition < theStop / 8 && theRbsp[thePosition] == 0xFF) outNumber += theRbsp[thePosition++];
+        if (thePosition >= theStop / 8) return false;
+        outNumber += theRbsp[thePosition++];
+        return true;
+    };
+    while (thePosition < theStop / 8) {
+        const size_t theStart = thePosition;
+        size_t theType = 0, theSize = 0;
+        if (!ReadNumber(theType) || !ReadNumber(theSize) || theStop / 8 - thePosition < theSize) {
+            outError = "has a damaged SEI";
+            return false;
+        }
+        thePosition += theSize;
+        if (theType == 0 || theType == 129) theDropped = true;
+        else theKept.insert(theKept.end(), theRbsp.begin() + long(theStart), theRbsp.begin() + long(thePosition));
+    }
+    if (!theDropped) {
+        outNal = theNal;
+        return true;
+    }
+    outNal = Nal(theNal.begin(), theNal.begin() + cHeaderSize);
+    if (theKept.empty()) return true;
+    theKept.push_back(0x80);
+    outNal = Escaped(theNal, theKept);
+    return true;
+}
+
 int Mapped(const std::map<int, int>& theMapping, int theId)
 {
     const auto theFound = theMapping.find(theId);
@@ -966,6 +1004,9 @@ bool RewriteIds(std::vector<Nal>& ioUnits, const IdMapping& theMapping, SetsInFo
             std::vector<uint8_t> theRbsp;
             theDone = ParseSlice(theUnit, ioSets, theHeader, theRbsp, outError) &&
                       RewriteSlice(theUnit, theHeader, theRbsp, Mapped(theMapping.pps, theHeader.ppsId), theNew, outError);
+        } else if (theType == cPrefixSei && (!theMapping.vps.empty() || !theMapping.sps.empty())) {
+            theDone = DropSeiNamingSets(theUnit, theNew, outError);
+            if (theDone && theNew.size() <= cHeaderSize) continue;
         } else {
             theNew = theUnit;
         }

@@ -228,7 +228,9 @@ bool RewritePpsIds(const Nal& theNal, int theId, int theSpsId, Nal& outNal, std:
 bool RewriteSlicePpsId(const Nal& theNal, const SetsInForce& theSets, int thePpsId, Nal& outNal, std::string& outError);
 
 // Every parameter set and slice of theUnits (decode order) under theMapping's ids. ioSets holds
-// the sets in force under the old ids, before and after; other units pass as they are.
+// the sets in force under the old ids, before and after. SEI messages that name an SPS or VPS
+// (buffering period, active parameter sets) are left out when those move; other units pass as
+// they are.
 bool RewriteIds(std::vector<Nal>& ioUnits, const IdMapping& theMapping, SetsInForce& ioSets, std::string& outError);
 bool RewriteAnnexBIds(const uint8_t* theBytes, size_t theSize, const IdMapping& theMapping, SetsInForce& ioSets,
                       std::vector<uint8_t>& outBytes, std::string& outError);
