@@ -519,8 +519,7 @@ TEST(HevcSyntax, DamagedUnitsAreRefusedWithAReason)
     std::mt19937 theRandom(7);
     int theRefused = 0;
     for (const Nal& theUnit : theUnits) {
-        if (theUnit.size() > 200) continue;
-        for (size_t theLength = 0; theLength < theUnit.size(); ++theLength) {
+        for (size_t theLength = 0; theLength < std::min<size_t>(theUnit.size(), 80); ++theLength) {
             Nal theCut(theUnit.begin(), theUnit.begin() + long(theLength)), theOut;
             SetsInForce theCopy = theInForce;
             theError.clear();
@@ -532,15 +531,33 @@ TEST(HevcSyntax, DamagedUnitsAreRefusedWithAReason)
         }
     }
     EXPECT_GT(theRefused, 0);
+    const uint8_t cHeaders[] = {0x02, 0x26, 0x2A, 0x40, 0x42, 0x44, 0x4E}; // TRAIL_R, IDR, CRA, VPS, SPS, PPS, SEI
     for (int i = 0; i < 3000; ++i) {
-        Nal theNal{uint8_t(std::vector<int>{0x02, 0x26, 0x2A, 0x40, 0x42, 0x44}[size_t(i % 6)]), 0x01};
+        Nal theNal{cHeaders[size_t(i) % std::size(cHeaders)], 0x01};
         const size_t theLength = theRandom() % 40;
         for (size_t j = 0; j < theLength; ++j) theNal.push_back(uint8_t(theRandom() % 4 == 0 ? 0 : theRandom()));
         SetsInForce theCopy = theInForce;
         std::vector<Nal> theOne{theNal};
         RewriteIds(theOne, IdMapping{{{0, 1}}, {{0, 1}}, {{0, 1}}}, theCopy, theError);
-        ParameterSets theRecordSets;
-        ReadHevcConfig(theNal.data(), theNal.size(), theRecordSets, theError);
+    }
+
+    // An hvcC record of the three sets, damaged byte by byte and cut short.
+    std::vector<uint8_t> theRecord(23, 0);
+    theRecord[0] = 1;
+    theRecord[21] = 0x0F;
+    theRecord[22] = 3;
+    for (const Nal& theSet : {theSets.vps[0], theSets.sps[0], theSets.pps[0]}) {
+        theRecord.insert(theRecord.end(), {uint8_t(0x80 | NalTypeOf(theSet)), 0, 1, uint8_t(theSet.size() >> 8), uint8_t(theSet.size())});
+        theRecord.insert(theRecord.end(), theSet.begin(), theSet.end());
+    }
+    ParameterSets theRead;
+    ASSERT_TRUE(ReadHevcConfig(theRecord.data(), theRecord.size(), theRead, theError)) << theError;
+    EXPECT_EQ(theRead.sps, std::vector<Nal>{theSets.sps[0]});
+    for (size_t i = 0; i < theRecord.size(); ++i) {
+        std::vector<uint8_t> theDamaged = theRecord;
+        theDamaged[i] = uint8_t(theRandom());
+        ReadHevcConfig(theDamaged.data(), theDamaged.size(), theRead, theError);
+        EXPECT_FALSE(ReadHevcConfig(theRecord.data(), i, theRead, theError)) << "cut to " << i;
     }
 }
 
