@@ -387,8 +387,8 @@ void SkipPredWeightTable(Syntax& ioSyntax, const SpsFacts& theSps, int theL0, in
     }
 }
 
-bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outHeader, std::vector<uint8_t>& outRbsp,
-                std::string& outError)
+bool ParseSliceRbsp(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outHeader, const std::vector<uint8_t>& theRbsp,
+                    std::string& outError)
 {
     outHeader = SliceHeader();
     NalHeader theNalHeader;
@@ -401,8 +401,7 @@ bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outH
         return false;
     }
     const int theType = theNalHeader.type;
-    outRbsp = PayloadOf(theNal);
-    Syntax theSyntax(outRbsp, "slice header");
+    Syntax theSyntax(theRbsp, "slice header");
     outHeader.firstInPicture = theSyntax.Flag("first_slice_segment_in_pic_flag");
     if (IsIrapType(theType)) theSyntax.Flag("no_output_of_prior_pics_flag");
     outHeader.ppsIdBegin = theSyntax.Position();
@@ -532,6 +531,20 @@ bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outH
     outHeader.dataStart = theSyntax.Position() / 8;
     outError = theSyntax.Error();
     return theSyntax.Ok();
+}
+
+// The slice header and the RBSP it was read from: the first bytes of the slice, enough for most
+// headers, else all of it.
+bool ParseSlice(const Nal& theNal, const SetsInForce& theSets, SliceHeader& outHeader, std::vector<uint8_t>& outRbsp,
+                std::string& outError)
+{
+    constexpr size_t cFirstBytes = 1024;
+    if (theNal.size() > cHeaderSize + cFirstBytes) {
+        outRbsp = RbspOf(theNal.data() + cHeaderSize, cFirstBytes);
+        if (ParseSliceRbsp(theNal, theSets, outHeader, outRbsp, outError)) return true;
+    }
+    outRbsp = PayloadOf(theNal);
+    return ParseSliceRbsp(theNal, theSets, outHeader, outRbsp, outError);
 }
 
 // Where the RBSP's byte theOffset lies among theBytes, which carry emulation prevention.
