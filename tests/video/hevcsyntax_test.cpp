@@ -46,10 +46,10 @@ std::string MakeHevc(const TemporaryFolder& theFolder, const std::string& theNam
 }
 
 // Every picture FFmpeg decodes, in output order, none dropped or repeated for its time.
-std::vector<std::string> Hashes(const std::string& theInput)
+std::vector<std::string> Hashes(const std::string& thePath, const std::string& theInputOptions = "")
 {
-    const std::string theOptions = theInput.rfind("-", 0) == 0 ? theInput : "-i '" + theInput + "'";
-    std::istringstream theLines(Output("ffmpeg -v error -nostdin " + theOptions + " -fps_mode passthrough -f framemd5 - 2>/dev/null"));
+    std::istringstream theLines(Output("ffmpeg -v error -nostdin " + theInputOptions + " -i '" + thePath +
+                                       "' -fps_mode passthrough -f framemd5 - 2>/dev/null"));
     std::vector<std::string> theHashes;
     for (std::string theLine; std::getline(theLines, theLine);)
         if (!theLine.empty() && theLine[0] != '#') theHashes.push_back(theLine.substr(theLine.rfind(',') + 1));
@@ -391,7 +391,7 @@ TEST(HevcSyntax, TwoEncodingsShareOneStreamUnderDistinctIds)
     const std::string theMovie = theFolder.PathOf("both.mp4");
     EXPECT_EQ(Output("ffmpeg -v error -nostdin -i '" + thePath + "' -c copy -tag:v hvc1 '" + theMovie + "' 2>&1"), "");
     // Raw streams carry no times, so FFmpeg's edit list of the movie hides its first pictures.
-    EXPECT_EQ(Hashes("-ignore_editlist 1 -i '" + theMovie + "'"), theExpected);
+    EXPECT_EQ(Hashes(theMovie, "-ignore_editlist 1"), theExpected);
     const std::vector<uint8_t> theFile = ReadBytes(theMovie);
     const std::string theBox = "hvcC";
     const auto theFound = std::search(theFile.begin(), theFile.end(), theBox.begin(), theBox.end());
