@@ -747,7 +747,7 @@ TEST(HevcSyntax, SeiNamingMovedSetsIsLeftOut)
     EXPECT_EQ(Traced(theTrace, "bp_seq_parameter_set_id").size(), 5u) << "one a key frame";
     EXPECT_EQ(Traced(theTrace, "active_video_parameter_set_id").size(), 5u);
 
-    EXPECT_EQ(Renumbered(theUnits, IdMapping{{}, {}, {{0, 5}}}).size(), theUnits.size()) << "only the PPS moves";
+    EXPECT_EQ(Renumbered(theUnits, IdMapping{{{0, 0}}, {}, {{0, 5}}}).size(), theUnits.size()) << "only the PPS moves";
     const std::vector<Nal> theRenumbered = Renumbered(theUnits, IdMapping{{{0, 2}}, {{0, 3}}, {{0, 5}}});
     const std::string thePath = WriteUnits(theFolder, "renumbered.hevc", theRenumbered);
     const std::string theRenumberedTrace = TraceOf(thePath);

@@ -626,6 +626,11 @@ int Mapped(const std::map<int, int>& theMapping, int theId)
     return theFound == theMapping.end() ? theId : theFound->second;
 }
 
+bool Moves(const std::map<int, int>& theMapping)
+{
+    return std::any_of(theMapping.begin(), theMapping.end(), [](const auto& theIds) { return theIds.first != theIds.second; });
+}
+
 bool IsAccessUnitStart(int theType)
 {
     return (theType >= cVps && theType <= cAccessUnitDelimiter) || theType == cPrefixSei || (theType >= 41 && theType <= 44) ||
@@ -1017,7 +1022,7 @@ bool RewriteIds(std::vector<Nal>& ioUnits, const IdMapping& theMapping, SetsInFo
             std::vector<uint8_t> theRbsp;
             theDone = ParseSlice(theUnit, ioSets, theHeader, theRbsp, outError) &&
                       RewriteSlice(theUnit, theHeader, theRbsp, Mapped(theMapping.pps, theHeader.ppsId), theNew, outError);
-        } else if (theType == cPrefixSei && (!theMapping.vps.empty() || !theMapping.sps.empty())) {
+        } else if (theType == cPrefixSei && (Moves(theMapping.vps) || Moves(theMapping.sps))) {
             theDone = DropSeiNamingSets(theUnit, theNew, outError);
             if (theDone && theNew.size() <= cHeaderSize) continue;
         } else {

@@ -243,7 +243,8 @@ int PictureTypeOf(const AccessUnit& theUnit);
 std::vector<int> LeadingPicturesOf(const std::vector<AccessUnit>& theUnits);
 
 // Makes every slice of a CRA picture a BLA one: BLA_W_LP while RASL pictures of it remain,
-// else BLA_W_RADL while RADL ones do, else BLA_N_LP. False for a picture of another type.
+// else BLA_W_RADL while RADL ones do, else BLA_N_LP (a BLA picture is marked anew). False for a
+// picture of another type.
 bool MarkBrokenLink(AccessUnit& ioUnit, bool theRaslKept, bool theRadlKept);
 
 // Units that start at a CRA (or another IRAP), without the RASL pictures that refer to what
