@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <sstream>
 
 using namespace video::hevc;
@@ -68,13 +68,31 @@ std::string TraceOf(const std::string& thePath)
                   "' -c copy -copyinkf -bsf:v trace_headers -f null - 2>&1 | grep trace_headers");
 }
 
+// A syntax element's line of a trace, "[trace_headers @ 0x...] 120  name  bits = value", read
+// after its position.
+struct TracedElement {
+    std::string name, bits, equals;
+    long value = 0;
+};
+
+bool ReadTraced(const std::string& theLine, TracedElement& outElement)
+{
+    const size_t theBracket = theLine.find("] ");
+    if (theBracket == std::string::npos) return false;
+    std::istringstream theFields(theLine.substr(theBracket + 2));
+    long thePosition = 0;
+    return bool(theFields >> thePosition >> outElement.name >> outElement.bits >> outElement.equals >> outElement.value) &&
+           outElement.equals == "=";
+}
+
 // The values a trace gives theField, in stream order.
 std::vector<long> Traced(const std::string& theTrace, const std::string& theField)
 {
-    const std::regex theLine("\\] [0-9]+ +" + theField + " +[01]+ = (-?[0-9]+)");
+    std::istringstream theLines(theTrace);
     std::vector<long> theValues;
-    for (std::sregex_iterator i(theTrace.begin(), theTrace.end(), theLine), theEnd; i != theEnd; ++i)
-        theValues.push_back(std::stol((*i)[1]));
+    TracedElement theElement;
+    for (std::string theLine; std::getline(theLines, theLine);)
+        if (ReadTraced(theLine, theElement) && theElement.name == theField) theValues.push_back(theElement.value);
     return theValues;
 }
 
@@ -150,12 +168,15 @@ std::vector<std::string> TraceLines(const std::string& theTrace)
 {
     std::istringstream theLines(theTrace);
     std::vector<std::string> theKept;
-    const std::regex thePosition("^\\] [0-9]+ +");
+    TracedElement theElement;
     for (std::string theLine; std::getline(theLines, theLine);) {
         const bool theSkipped = std::any_of(std::begin(cUntraced), std::end(cUntraced),
                                             [&](const char* theWord) { return theLine.find(theWord) != std::string::npos; });
-        if (!theSkipped && theLine.find(']') != std::string::npos)
-            theKept.push_back(std::regex_replace(theLine.substr(theLine.find(']')), thePosition, "] "));
+        if (theSkipped || theLine.find(']') == std::string::npos) continue;
+        if (ReadTraced(theLine, theElement))
+            theKept.push_back(theElement.name + " " + theElement.bits + " = " + std::to_string(theElement.value));
+        else
+            theKept.push_back(theLine.substr(theLine.find(']')));
     }
     return theKept;
 }
@@ -717,10 +738,10 @@ TEST(HevcSyntax, SyntaxX265DoesNotWriteIsReadAndRenumbered)
     const std::string theOriginalTrace = TraceOf(theOriginal);
     const std::vector<std::string> theTrace = TraceLines(theOriginalTrace);
     ASSERT_FALSE(theTrace.empty());
-    EXPECT_EQ(Traced(theOriginalTrace, "list_entry_l0\\[2\\]"), std::vector<long>{1});
-    EXPECT_EQ(Traced(theOriginalTrace, "slice_segment_header_extension_data_byte\\[1\\]"), std::vector<long>{0xCD});
+    EXPECT_EQ(Traced(theOriginalTrace, "list_entry_l0[2]"), std::vector<long>{1});
+    EXPECT_EQ(Traced(theOriginalTrace, "slice_segment_header_extension_data_byte[1]"), std::vector<long>{0xCD});
     EXPECT_EQ(Traced(theOriginalTrace, "sps_temporal_mvp_enabled_flag").back(), 1);
-    EXPECT_EQ(Traced(theOriginalTrace, "entry_point_offset_minus1\\[0\\]"), std::vector<long>{3});
+    EXPECT_EQ(Traced(theOriginalTrace, "entry_point_offset_minus1[0]"), std::vector<long>{3});
 
     const std::vector<Nal> theRenumbered = Renumbered(theUnits, IdMapping{{{0, 9}}, {{0, 14}}, {{0, 40}}});
     ASSERT_EQ(theRenumbered.size(), theUnits.size());
