@@ -72,6 +72,8 @@ struct SmartCase {
     // How clip A is made from testsrc2, 4 s with sound. H.264: a keyframe a second, two B-frames.
     const char* clipA = "-c:v libx264 -g 25 -bf 2 -c:a aac";
     const char* trimB = ""; // --in and --out before clip B; the options' trims are clip A's
+    // Moves clip B's pictures' times as RetimedClip does, B made with a track in 1/600 s; "" leaves them.
+    const char* shiftB = "";
 };
 
 // Copies theSource into theTarget (.mp4) packet for packet, theChange altering each picture's
@@ -135,6 +137,7 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
     const std::string theSameKind = "-pix_fmt yuv420p -c:v libx264 -g 40 -bf 2 -c:a aac";
     const std::string theFineTimes = theSameKind + " -video_track_timescale 90000",
                       theCoarseTimes = theSameKind + " -video_track_timescale 1000";
+    const std::string thePhoneKind = theSameKind + " -video_track_timescale 600";
     const std::string theHevc = "-pix_fmt yuv420p -c:v libx265 -x265-params log-level=error -c:a aac";
     // As the movie's own encoders make them.
     const char* const theProRes = "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le";
@@ -160,6 +163,12 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
          " -c:v libx264 -g 40 -bf 2 -c:a aac",
          "--frames 12", true, false,
          "glintweave: note: clip 2 varies its frame rate (25.189 fps on average): every frame of it is encoded"},
+        // As phones stamp them: 4 ticks of 24 either side of their places.
+        {"B: phone timestamps", thePhoneKind.c_str(), "--frames 12", true, true, "", -1, ".mp4",
+         "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "if(N\\,4*(mod(N*7\\,3)-1)\\,0)"},
+        {"B: a second at half its rate", thePhoneKind.c_str(), "--frames 12", true, false,
+         "glintweave: note: clip 2 varies its frame rate (20.155 fps on average): every frame of it is encoded", -1, ".mp4",
+         "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "clip(TS-720\\,0\\,600)"},
         {"B: pixels of shape 16:15", "-vf setsar=16/15 -pix_fmt yuv420p -c:v libx264 -c:a aac", "--frames 12", true, false,
          "glintweave: note: clip 2 is 341x240, the movie 320x240: every frame of it is encoded"},
         {"B: full-range levels", "-pix_fmt yuvj420p -c:v libx264 -c:a aac", "--frames 12", true, false,
@@ -198,7 +207,9 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
             theAHashes = PictureHashes(theA);
             ASSERT_EQ(theAHashes.size(), 100u);
         }
-        const std::string theB = MakePatternClip(theFolder, "b" + theTag + theKind, "testsrc", theRow.clipB, 4, true);
+        std::string theB = MakePatternClip(theFolder, "b" + theTag + theKind, "testsrc", theRow.clipB, 4, true);
+        if (*theRow.shiftB)
+            theB = RetimedClip(theFolder, theB, "retimed" + theTag + theKind, theRow.shiftB, "-video_track_timescale 600");
         const std::vector<std::string> theBHashes = PictureHashes(theB);
         const std::string theSmart = theFolder.PathOf("smart" + theTag + theKind), theFull = theFolder.PathOf("full" + theTag + theKind),
                           theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
@@ -216,7 +227,7 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         ASSERT_EQ(RunGlintweave(theFullRender + theJob + "'" + theFull + "'", nullptr, &theFullErrors), 0) << theFullErrors;
         ASSERT_EQ(RunGlintweave(theFullRender + theJob + "'" + theLossless + "'", nullptr, &theFullErrors), 0) << theFullErrors;
 
-        EXPECT_EQ(Output("ffmpeg -v error -nostdin -i '" + theSmart + "' -f null - 2>&1 | head -n 5"), "");
+        EXPECT_EQ(Output("ffmpeg -v error -xerror -nostdin -i '" + theSmart + "' -f null - 2>&1 | head -n 5"), "");
         const int theFrames = FfprobeFrameCount(theFull);
         EXPECT_EQ(FfprobeFrameCount(theSmart), theFrames);
 
@@ -262,6 +273,11 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
             }
         }
         EXPECT_NEAR(StreamSeconds(theSmart, 'a'), StreamSeconds(theSmart, 'v'), 1 / 25.0);
+        // Copied pictures take the movie's times, however their clips stamped them.
+        const std::vector<long long> theSteps = PictureSteps(theSmart);
+        ASSERT_FALSE(theSteps.empty());
+        EXPECT_EQ(std::count(theSteps.begin(), theSteps.end(), theSteps.front()), std::ptrdiff_t(theSteps.size()))
+            << "the movie's pictures are evenly spaced";
 
         // The transition as good as a full render's, against a lossless one.
         ASSERT_GT(theTransitionCount, 0);
