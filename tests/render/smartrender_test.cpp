@@ -122,13 +122,15 @@ std::string DecodeErrors(const std::string& thePath)
 
 // A 4-s clip of FFmpeg's pattern theSource at 320x240, 25 fps (H.264: a keyframe a second,
 // two B-frames) with two channels of inharmonic tones, swelling and fading, so that a lag shows.
+// With theClicks, a burst of 3 kHz every 70 ms as well, which AAC codes in short windows.
 std::string MakeToneClip(const TemporaryFolder& theFolder, const std::string& theName, const std::string& theSource,
-                         const std::string& theSoundOptions, double theSeconds = 4)
+                         const std::string& theSoundOptions, bool theClicks = false, double theSeconds = 4)
 {
     const std::string thePath = theFolder.PathOf(theName), theLength = std::to_string(theSeconds);
-    const std::string theTones = "aevalsrc='0.3*sin(2*PI*330*t)+0.2*sin(2*PI*523*t)*sin(2*PI*1.3*t)+0.1*sin(2*PI*1187*t)|"
-                                 "0.25*sin(2*PI*441*t)*(0.6+0.4*sin(2*PI*0.7*t))+0.15*sin(2*PI*2011*t)':s=48000:d=" +
-                                 theLength;
+    const std::string theClick = theClicks ? "+0.4*lt(mod(t,0.07),0.003)*sin(2*PI*3000*t)" : "";
+    const std::string theTones = "aevalsrc='0.3*sin(2*PI*330*t)+0.2*sin(2*PI*523*t)*sin(2*PI*1.3*t)+0.1*sin(2*PI*1187*t)" +
+                                 theClick + "|0.25*sin(2*PI*441*t)*(0.6+0.4*sin(2*PI*0.7*t))+0.15*sin(2*PI*2011*t)" + theClick +
+                                 "':s=48000:d=" + theLength;
     const std::string theCommand = "ffmpeg -v error -nostdin -y -f lavfi -i " + theSource + "=s=320x240:r=25:d=" + theLength +
                                    " -f lavfi -i \"" + theTones + "\" -pix_fmt yuv420p -c:v libx264 -g 25 -bf 2 " +
                                    theSoundOptions + " '" + thePath + "' 2>&1";
@@ -199,6 +201,7 @@ struct SoundCase {
     const char* soundB;       // how clip B's sound is encoded
     bool copiesA, copiesB;    // whose sound the plan copies
     const char* whyNot;       // part of an encoded row's reason, or ""
+    bool clicksB = false;     // clip B's sound has bursts that AAC codes in short windows
 };
 
 struct FaultyCase {
@@ -471,6 +474,8 @@ TEST(SmartRender, CopiesTheSoundWhereNothingChangesIt)
          "-c:a aac -b:a 96k", true, true, ""},
         {"In: the track starts encoded", "--transition in --frames 12", false, "", true, false, ""},
         {"Out: the track ends encoded", "--transition out --frames 12", false, "", true, false, ""},
+        {"B with bursts every 70 ms, among them at the joins", "--transition cross --frames 12 --at 1.4", true, "-c:a aac", true,
+         true, "", true},
         {"B at 44.1 kHz", "--transition cross --frames 12", true, "-c:a aac -ar 44100", true, false,
          "clip 2's sound is at 44100 Hz, the movie at 48000"},
         {"B in mono", "--transition cross --frames 12", true, "-c:a aac -ac 1", true, false, "clip 2's sound is mono, the movie stereo"},
@@ -481,7 +486,7 @@ TEST(SmartRender, CopiesTheSoundWhereNothingChangesIt)
     for (const SoundCase& theRow : theCases) {
         SCOPED_TRACE(theRow.name);
         const std::string theTag = std::to_string(++theCase);
-        const std::string theB = theRow.withB ? MakeToneClip(theFolder, "b" + theTag + ".mp4", "testsrc", theRow.soundB) : "";
+        const std::string theB = theRow.withB ? MakeToneClip(theFolder, "b" + theTag + ".mp4", "testsrc", theRow.soundB, theRow.clicksB) : "";
         const std::string theSmart = theFolder.PathOf("smart" + theTag + ".mp4"), theFull = theFolder.PathOf("full" + theTag + ".mp4"),
                           theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
         const std::string theJob = std::string(theRow.options) + " '" + theA + "'" + (theRow.withB ? " '" + theB + "'" : "") + " -o ";

@@ -36,6 +36,27 @@ SInt64 GridFloor(SInt64 theSample)
     return theSample >= 0 ? theSample / cAacFrame * cAacFrame : -((-theSample + cAacFrame - 1) / cAacFrame) * cAacFrame;
 }
 
+// Whether a raw AAC frame's first channel element codes one long window: its ics_info's
+// window_sequence, after the element's id and tag (and a channel pair's common_window flag, or
+// the channel's global_gain).
+bool CodesOneLongWindow(const AVPacket& thePacket)
+{
+    uint32_t theBits = 0;
+    for (int i = 0; i < 4; ++i) theBits = theBits << 8 | (i < thePacket.size ? thePacket.data[i] : 0);
+    int theAt = 32;
+    const auto theRead = [&](int theCount) {
+        theAt -= theCount;
+        return int((theBits >> theAt) & ((1u << theCount) - 1));
+    };
+    if (thePacket.size < 4) return false;
+    const int theElement = theRead(3);
+    if (theElement != 0 && theElement != 1 && theElement != 3) return false; // SCE, CPE, LFE
+    theRead(4);
+    if (theElement != 1 || theRead(1) == 0) theRead(8);
+    theRead(1);
+    return theRead(2) == 0;
+}
+
 bool CheckCodec(const AVCodecParameters* theCodec, std::string& outWhyNot)
 {
     if (theCodec->codec_id != AV_CODEC_ID_AAC) {
@@ -87,6 +108,7 @@ bool ExamineSoundForCopy(const std::string& thePath, SoundCopyFacts& outFacts, s
         while (theInput.ReadPacket(thePacket.get())) {
             const int64_t theTime = thePacket->pts;
             const bool theHidden = thePacket->flags & AV_PKT_FLAG_DISCARD;
+            outFacts.longWindow.push_back(CodesOneLongWindow(*thePacket));
             av_packet_unref(thePacket.get());
             // Packets hidden before the first shown are the encoder's priming.
             if (theHidden && theShown) {
@@ -138,13 +160,26 @@ bool PlaceSoundCopy(const SoundCopyFacts& theClip, SInt64 theOffset, SInt64 theL
     // meets the sudden end of the movie's sound, which an encoder would code in short windows
     // that a copied long one cannot overlap.
     const SInt64 theTrackEnd = GridFloor(theMovieEnd - 1) + cAacFrame;
-    if (theHigh >= theMovieEnd && theClip.EndSample() + theOffset >= theTrackEnd) {
+    const bool theToTheEnd = theHigh >= theMovieEnd && theClip.EndSample() + theOffset >= theTrackEnd;
+    if (theToTheEnd) {
         outCopy.end = theTrackEnd;
-        return outCopy.end > outCopy.first;
+    } else {
+        // The last packet's window reaches past the sound the clip gives: it is not copied.
+        const SInt64 theHigh2 = std::min({theHigh, theClip.EndSample() + theOffset, theMovieEnd});
+        outCopy.end = GridFloor(theHigh2 - 2 * cAacFrame) + cAacFrame;
     }
-    // The last packet's window reaches past the sound the clip gives: it is not copied.
-    const SInt64 theHigh2 = std::min({theHigh, theClip.EndSample() + theOffset, theMovieEnd});
-    outCopy.end = GridFloor(theHigh2 - 2 * cAacFrame) + cAacFrame;
+    // Joins between two long windows on the copied side: the packet at the join and its
+    // neighbour within the stretch.
+    const auto theSteady = [&](SInt64 thePacket) {
+        const SInt64 theIndex = (thePacket - theFirst) / cAacFrame;
+        return theIndex >= 0 && theIndex < SInt64(theClip.longWindow.size()) && theClip.longWindow[size_t(theIndex)] != 0;
+    };
+    if (outCopy.first > -cAacFrame)
+        while (outCopy.first < outCopy.end && !(theSteady(outCopy.first) && theSteady(outCopy.first + cAacFrame)))
+            outCopy.first += cAacFrame;
+    if (!theToTheEnd)
+        while (outCopy.end > outCopy.first && !(theSteady(outCopy.end - cAacFrame) && theSteady(outCopy.end - 2 * cAacFrame)))
+            outCopy.end -= cAacFrame;
     return outCopy.end > outCopy.first;
 }
 

@@ -14,6 +14,7 @@
 
 #include "MacTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct SoundCopyFacts {
     // that the first packet sounds from; the others follow every cAacFrame.
     SInt64 firstSample = 0;
     SInt64 packetCount = 0;
+    // Per packet: 1 when it codes one long window (ONLY_LONG_SEQUENCE). A join is placed only
+    // between such packets: an encoder fed steady sound codes it in long windows too, and a long
+    // window cannot overlap a short one's edge.
+    std::vector<uint8_t> longWindow;
 
     SInt64 EndSample() const { return firstSample + packetCount * cAacFrame; }
 };
