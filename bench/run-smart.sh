@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A 2-s Cross from a long 1080p25 clip into a 1-minute one (x264, a keyframe every 2 s, AAC
-# sound): smart render (the default), --reencode, and FFmpeg joining the two clips with
-# -c copy (the cost of copying alone) plus encoding their sound, alternating; prints the
-# medians side by side and the ratios.
+# sound at 48 kHz in stereo): smart render (the default, which copies the pictures and the sound
+# no transition touches), --reencode, FFmpeg joining the two clips with -c copy (the cost of
+# copying alone), and FFmpeg encoding their sound, alternating; prints the medians side by side
+# and the ratios.
 #   GLINT_BENCH_LONG_SECONDS (default 600) the long clip, GLINT_BENCH_RUNS (default 3) rounds,
 #   GLINT_BENCH_PROGRAM another glintweave to measure,
 #   GLINT_BENCH_FORMAT=mov ProRes 422 HQ clips with PCM sound into a .mov instead (the long
@@ -62,6 +63,7 @@ encode_sound() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 render --stats -o "$work/smart.$format" 2>&1 >/dev/null | grep -e 'frames copied' -e 'note:' | sed 's/^render: /smart render: /'
+render --plan -o "$work/smart.$format" | sed -n '/^sound seconds/,$p' | sed 's/^/smart render sound: /'
 smart=() full=() copy=() sound=()
 for ((i = 1; i <= runs; i++)); do
   sw=$(measure render -o "$work/smart.$format"); smart+=("$sw")
@@ -73,5 +75,6 @@ done
 sm=$(median "${smart[@]}") fm=$(median "${full[@]}") cm=$(median "${copy[@]}") am=$(median "${sound[@]}")
 echo "median wall seconds: smart $sm, --reencode $fm, concat -c copy $cm, sound encode $am"
 awk -v s="$sm" -v f="$fm" -v c="$cm" -v a="$am" -v mp4="$([ "$format" = mp4 ] && echo 1 || echo 0)" 'BEGIN {
-  printf "ratio smart / --reencode: %.3f%s\n", s / f, mp4 ? " (target <= 0.05)" : ""
-  printf "ratio smart / (concat -c copy + sound encode): %.2f%s\n", s / (c + a), mp4 ? " (target <= 3)" : "" }'
+  printf "ratio smart / --reencode: %.3f%s\n", s / f, mp4 ? " (target <= 0.02)" : ""
+  printf "ratio smart / concat -c copy: %.2f%s\n", s / c, mp4 ? " (target <= 2)" : ""
+  printf "ratio smart / (concat -c copy + sound encode): %.2f\n", s / (c + a) }'

@@ -2,9 +2,12 @@
 
 #include "ClipCopy.h"
 #include "SegmentReasons.h"
+#include "SoundCopy.h"
 #include "AvSupport.h"
 #include "OutputFormats.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -126,6 +129,132 @@ std::string TrimText(const RenderJob& theJob, const RenderPlan& thePlan, size_t 
            theTimes + ")";
 }
 
+// A clip's untouched movie frames [outFirst, outEnd), from its segments that no transition
+// touches, and how far they lie from its own frames; false when it has none.
+bool UntouchedFrames(const MoviePlan& thePlan, size_t theClip, SInt32& outFirst, SInt32& outEnd, SInt32& outShift)
+{
+    bool theFound = false;
+    for (const MovieSegment& theSegment : thePlan.segments) {
+        if (theSegment.clip != theClip || theSegment.source == MovieSegment::Source::RenderTransition) continue;
+        if (!theFound) {
+            outFirst = theSegment.movieFirst;
+            outShift = theSegment.movieFirst - theSegment.first;
+        }
+        outEnd = theSegment.movieEnd;
+        theFound = true;
+    }
+    return theFound;
+}
+
+// Movie samples [theFirst, theEnd) of the track, encoded for theWhy.
+void AddEncodedSound(MoviePlan& ioPlan, SInt64 theFirst, SInt64 theEnd, const std::string& theWhy)
+{
+    if (theFirst >= theEnd) return;
+    std::vector<SoundStretch>& theSound = ioPlan.sound;
+    if (!theSound.empty() && !theSound.back().copied && theSound.back().end == theFirst) {
+        SoundStretch& theLast = theSound.back();
+        theLast.end = theEnd;
+        if (!theWhy.empty() && theLast.why.find(theWhy) == std::string::npos)
+            theLast.why += (theLast.why.empty() ? "" : "; ") + theWhy;
+        return;
+    }
+    SoundStretch theStretch;
+    theStretch.first = theFirst;
+    theStretch.end = theEnd;
+    theStretch.why = theWhy;
+    theSound.push_back(theStretch);
+}
+
+// Which stretches of the sound track are copied from the clips' AAC packets, where the movie's
+// sound is a clip's as it is, and why the others are encoded.
+void PlanSound(const RenderJob& theJob, MoviePlan& ioPlan)
+{
+    RenderPlan& theRender = ioPlan.render;
+    video::MovieSettings& theSettings = theRender.settings;
+    const size_t theCount = theJob.clips.size();
+    ioPlan.soundDelays.assign(theCount, 0);
+    const video::OutputFormat* theFormat = theRender.format;
+    if (!theSettings.withAudio || !theFormat || !theFormat->audioCodec) return;
+    const auto theSample = [&](SInt32 theFrame) { return video::FirstAudioSampleOfFrame(theFrame, theSettings.rate); };
+    const SInt64 theTrackEnd = theSample(theRender.totalFrames);
+    const std::string theMovieWhyNot = WhySoundNotCopied(theJob, theRender);
+    // What each stretch of movie frames does to the sound, in movie order: a reason to encode it,
+    // or nothing where a clip's sound is copied as it is.
+    struct Part {
+        SInt64 first, end;
+        std::string why;
+    };
+    std::vector<Part> theParts;
+    for (size_t i = 0; i < theCount; ++i) {
+        SInt32 theFirst = 0, theEnd = 0, theShift = 0;
+        std::string theWhy = theMovieWhyNot;
+        const bool theUntouched = UntouchedFrames(ioPlan, i, theFirst, theEnd, theShift);
+        video::SoundCopy theCopy;
+        if (theUntouched && theWhy.empty() && theRender.infos[i].hasAudio && !theRender.stills[i]) {
+            video::SoundCopyFacts theFacts;
+            std::string thePhrase;
+            if (!video::ExamineSoundForCopy(theJob.clips[i], theFacts, thePhrase)) {
+                theWhy = WhyClipSoundNotCopied(i, thePhrase);
+            } else {
+                // Every frame holds the same number of samples: the clip keeps one place.
+                const SInt64 theOffset = theSample(theShift);
+                const SInt64 theDelay = video::SoundShiftOntoTrack(theFacts, theOffset);
+                const SInt64 theLow = theFirst == 0 ? -video::cAacFrame : theSample(theFirst);
+                if (video::PlaceSoundCopy(theFacts, theOffset + theDelay, theLow, theSample(theEnd), theTrackEnd, theCopy)) {
+                    ioPlan.soundDelays[i] = theDelay;
+                    theSettings.soundCopies.push_back(theCopy);
+                    SoundStretch theStretch;
+                    theStretch.first = theCopy.first;
+                    theStretch.end = std::min(theCopy.end, theTrackEnd);
+                    theStretch.copied = true;
+                    theStretch.clip = i;
+                    theStretch.delay = theDelay;
+                    theStretch.why = WhySoundCopied();
+                    ioPlan.sound.push_back(theStretch); // placed among the encoded ones below
+                } else {
+                    theWhy = WhyClipSoundNotCopied(i, "is too short between its transitions to copy a packet of it");
+                }
+            }
+        } else if (theUntouched && theWhy.empty()) {
+            theWhy = WhyClipSoundNotCopied(i, theRender.stills[i] ? "is a still's silence" : "is silence: the clip has none");
+        }
+        if (theUntouched) theParts.push_back(Part{theSample(theFirst), theSample(theEnd), theWhy});
+    }
+    for (const MovieSegment& theSegment : ioPlan.segments) {
+        if (theSegment.source != MovieSegment::Source::RenderTransition) continue;
+        theParts.push_back(Part{theSample(theSegment.movieFirst), theSample(theSegment.movieEnd),
+                                WhyTransitionSoundEncoded(theJob.which, theSegment.clip, theSegment.clipB)});
+    }
+    std::sort(theParts.begin(), theParts.end(), [](const Part& a, const Part& b) { return a.first < b.first; });
+    // The encoded stretches fill what the copied ones leave, with the reasons of the parts they
+    // cover; a copied stretch's edge has a reason of its own.
+    std::vector<SoundStretch> theCopied = std::move(ioPlan.sound);
+    ioPlan.sound.clear();
+    SInt64 theAt = 0;
+    const auto theEncodeTo = [&](SInt64 theEnd) {
+        for (const Part& thePart : theParts) {
+            const SInt64 theFrom = std::max(theAt, thePart.first), theTo = std::min(theEnd, thePart.end);
+            if (theFrom >= theTo) continue;
+            AddEncodedSound(ioPlan, theFrom, theTo, thePart.why.empty() ? WhyJoinSoundEncoded() : thePart.why);
+        }
+        theAt = std::max(theAt, theEnd);
+    };
+    for (SoundStretch& theStretch : theCopied) {
+        theEncodeTo(std::max<SInt64>(0, theStretch.first));
+        theStretch.first = std::max<SInt64>(0, theStretch.first);
+        theAt = theStretch.end;
+        ioPlan.sound.push_back(theStretch);
+    }
+    theEncodeTo(theTrackEnd);
+}
+
+std::string SecondsText(SInt64 theSamples)
+{
+    char theText[32];
+    std::snprintf(theText, sizeof theText, "%.3f", double(theSamples) / video::cAudioSampleRate);
+    return theText;
+}
+
 } // namespace
 
 bool PlanMovie(HYPluginMainProc theMain, const RenderJob& theJob, MoviePlan& outPlan, std::string& outError,
@@ -163,6 +292,7 @@ bool PlanMovie(HYPluginMainProc theMain, const RenderJob& theJob, MoviePlan& out
             AddSegment(outPlan, theJob, Source::RenderTransition, i, theEnd - theLength, theEnd, "", theMovieFrame);
         }
     }
+    PlanSound(theJob, outPlan);
     return true;
 }
 
@@ -207,6 +337,28 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
     const video::OutputFormat* theFormat = thePlan.render.format;
     if (!theSettings.withAudio) theText += "sound: none; the clips have none\n";
     else if (theFormat && !theFormat->audioCodec) theText += std::string("sound: none; ") + theFormat->extension + " carries none\n";
-    else theText += "sound: the clips' sound mixed into one track, faded by the plug-in, encoded\n";
+    else {
+        const bool theCopies = !theSettings.soundCopies.empty();
+        theText += std::string("sound: the clips' sound mixed into one track, faded by the plug-in, ") +
+                   (theCopies ? "its AAC packets copied where nothing changes it, encoded around them\n" : "encoded\n");
+        std::snprintf(theLine, sizeof theLine, "%-17s  %-38s  %s\n", "sound seconds", "sound", "why");
+        theText += theLine;
+        for (const SoundStretch& theStretch : thePlan.sound) {
+            std::string theWhat = "encoded";
+            if (theStretch.copied) {
+                theWhat = "copied from clip " + std::to_string(theStretch.clip + 1);
+                if (theStretch.delay != 0) {
+                    char theDelay[48];
+                    std::snprintf(theDelay, sizeof theDelay, ", %.1f ms %s", std::abs(double(theStretch.delay)) * 1000.0 / video::cAudioSampleRate,
+                                  theStretch.delay > 0 ? "late" : "early");
+                    theWhat += theDelay;
+                }
+            }
+            std::snprintf(theLine, sizeof theLine, "%-17s  %-38s  %s\n",
+                          (SecondsText(theStretch.first) + "-" + SecondsText(theStretch.end)).c_str(), theWhat.c_str(),
+                          theStretch.why.c_str());
+            theText += theLine;
+        }
+    }
     return theText;
 }

@@ -33,11 +33,28 @@ struct MovieSegment {
     std::string whyDrawn;
 };
 
+// A stretch of the movie's sound track: movie samples [first, end) (48 kHz), copied from a
+// clip's AAC packets or encoded, and why.
+struct SoundStretch {
+    SInt64 first = 0;
+    SInt64 end = 0;
+    bool copied = false;
+    size_t clip = 0;     // copied: the clip it comes from
+    SInt64 delay = 0;    // copied: how many samples later than its pictures the clip's sound plays
+    std::string why;
+};
+
 struct MoviePlan {
     RenderPlan render;
     std::vector<MovieSegment> segments;
     // Why nothing of the movie is copied, when that holds for every clip; empty otherwise.
     std::string smartWhyNot;
+    // The sound track in order, when the movie has one; the copied stretches are also in
+    // render.settings.soundCopies.
+    std::vector<SoundStretch> sound;
+    // Each clip's sound delay (FrameSource::SetSoundDelay): a clip whose sound is copied plays
+    // it on the track's AAC frames, up to half a frame (10.7 ms) off its pictures.
+    std::vector<SInt64> soundDelays;
 };
 
 // Works out the render (see PlanRender) and lays the segments out in movie order. Where the

@@ -32,8 +32,9 @@ public:
         for (SInt32 theFrame = theFirst; theFrame < theEnd; ++theFrame) {
             const AVFrame* thePicture = theClip.DecodedFrame(theFrame, outError);
             if (!thePicture) return false;
-            if (mSink.CarriesAudio() && !theClip.GetFrameAudio(theFrame, theAudio, outError)) return false;
-            if (!mSink.AddDecodedFrame(thePicture, mSink.CarriesAudio() ? &theAudio : nullptr, outError)) return false;
+            const bool theSound = TakesSound(mSink.FramesWritten());
+            if (theSound && !theClip.GetFrameAudio(theFrame, theAudio, outError)) return false;
+            if (!mSink.AddDecodedFrame(thePicture, theSound ? &theAudio : nullptr, outError)) return false;
             if (mObserver.progress) mObserver.progress(mSink.FramesWritten(), mPlan.totalFrames);
         }
         return true;
@@ -49,7 +50,7 @@ public:
         std::string theSoundError;
         const auto theSoundOf = [&](SInt32 theMovieFrame) -> const video::AudioBlock* {
             if (mObserver.progress) mObserver.progress(theMovieFrame, mPlan.totalFrames);
-            if (!mSink.CarriesAudio() || !theSoundError.empty()) return nullptr;
+            if (!TakesSound(theMovieFrame) || !theSoundError.empty()) return nullptr;
             return theClip.GetFrameAudio(theMovieFrame + theOffset, theAudio, theSoundError) ? &theAudio : nullptr;
         };
         if (!mSink.AddCopiedPackets(theFacts, theFirst, theEnd, theSoundOf, outError)) return false;
@@ -80,8 +81,9 @@ public:
         video::AudioBlock theAudio;
         for (SInt32 theFrame = theFirst; theFrame < theEnd; ++theFrame) {
             if (!theClips.DrawFrame(theFrame, mCopy.get(), outError)) return false;
-            if (mSink.CarriesAudio() && !theClips.GetFrameAudio(theFrame, theAudio, outError)) return false;
-            if (!Write(mCopy.get(), mSink.CarriesAudio() ? &theAudio : nullptr, outError)) return false;
+            const bool theSound = TakesSound(mSink.FramesWritten());
+            if (theSound && !theClips.GetFrameAudio(theFrame, theAudio, outError)) return false;
+            if (!Write(mCopy.get(), theSound ? &theAudio : nullptr, outError)) return false;
         }
         return true;
     }
@@ -127,6 +129,15 @@ public:
     double PluginSeconds() const { return mPluginSeconds; }
 
 private:
+    // Whether the sink takes the sound of movie frame theFrame: not where the movie copies the
+    // clip's own sound packets, which then need not be decoded.
+    bool TakesSound(SInt32 theFrame) const
+    {
+        return mSink.CarriesAudio() &&
+               video::MixNeeded(mPlan.settings.soundCopies, video::FirstAudioSampleOfFrame(theFrame, mPlan.settings.rate),
+                                video::FirstAudioSampleOfFrame(theFrame + 1, mPlan.settings.rate));
+    }
+
     bool Write(GWorldPtr theFrame, const video::AudioBlock* theAudio, std::string& outError)
     {
         if (!mSink.AddFrame(theFrame, theAudio, outError)) return false;
@@ -195,6 +206,7 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             theOpen[theIndex] = OpenMovieClip(theJob.clips[theIndex].path, theRate, outError);
             // Every frame is asked for once.
             if (theOpen[theIndex] && !theOpen[theIndex]->Info().still) theOpen[theIndex]->SetCacheLimits(0, 0);
+            if (theOpen[theIndex]) theOpen[theIndex]->SetSoundDelay(theMoviePlan.soundDelays[theIndex]);
         }
         return theOpen[theIndex].get();
     };

@@ -158,3 +158,39 @@ std::string WhyClipConverted(const RenderPlan& thePlan, size_t theIndex)
     if (theInfo.fullRange) return "its full-range levels are converted";
     return "";
 }
+
+std::string WhySoundNotCopied(const RenderJob& theJob, const RenderPlan& thePlan)
+{
+    const video::OutputFormat* theFormat = thePlan.format;
+    if (!theFormat || !theFormat->audioCodec) return "the output carries no sound";
+    if (std::string(theFormat->audioCodec) != "aac")
+        return std::string(theFormat->extension) + " carries " + theFormat->audioCodec + " sound, which takes no copied AAC";
+    if (theJob.reencode) return "--reencode: all of it is encoded";
+    const video::FrameRate theRate = thePlan.settings.rate;
+    if ((SInt64(video::cAudioSampleRate) * theRate.den) % theRate.num != 0)
+        return "at " + RateText(theRate) + " fps a frame holds no whole number of samples, so a clip's sound does not "
+               "keep one place on the track";
+    return "";
+}
+
+std::string WhyClipSoundNotCopied(size_t theIndex, const std::string& theWhyNot)
+{
+    return ClipText(theIndex) + "'s sound " + theWhyNot;
+}
+
+std::string WhySoundCopied()
+{
+    return "nothing changes it, and it is AAC-LC at 48 kHz in stereo, as the movie's";
+}
+
+std::string WhyTransitionSoundEncoded(SInt32 theWhich, size_t theClip, size_t theClipB)
+{
+    if (theWhich == 3)
+        return "the Cross mixes " + ClipText(theClip) + " and " + ClipText(theClipB) + " at the plug-in's levels";
+    return std::string("the ") + (theWhich == 2 ? "In" : "Out") + " fades " + ClipText(theClip) + " at the plug-in's levels";
+}
+
+std::string WhyJoinSoundEncoded()
+{
+    return "whole AAC frames from a copied stretch's edge, so that the joins overlap sound both sides code";
+}

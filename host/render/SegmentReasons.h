@@ -38,3 +38,16 @@ std::string WhyClipDrawn(const RenderPlan& thePlan, size_t theIndex);
 // Why the movie shows clip theIndex's pictures other than as they are decoded (turned, fitted,
 // colours converted to the movie's); empty when it shows them unchanged.
 std::string WhyClipConverted(const RenderPlan& thePlan, size_t theIndex);
+
+// Why none of the movie's sound is copied (its kind of sound, --reencode); empty when it
+// depends on the clip.
+std::string WhySoundNotCopied(const RenderJob& theJob, const RenderPlan& thePlan);
+
+// ExamineSoundForCopy's phrase, about clip theIndex's sound.
+std::string WhyClipSoundNotCopied(size_t theIndex, const std::string& theWhyNot);
+
+// Why a stretch of sound is copied; why one around a transition is encoded; and why one
+// between copied stretches, which no transition touches, is.
+std::string WhySoundCopied();
+std::string WhyTransitionSoundEncoded(SInt32 theWhich, size_t theClip, size_t theClipB);
+std::string WhyJoinSoundEncoded();

@@ -3,6 +3,7 @@
 // copy, and FFmpeg's tools and melt read the movie as they read a fully encoded one.
 #include "ffmpegtools.h"
 #include "programrun.h"
+#include "soundmeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -120,6 +122,90 @@ std::string DecodeErrors(const std::string& thePath)
         theErrors.erase(theAt, theErrors.find_first_not_of("0123456789abcdef", theAt + 5) - theAt);
     return theErrors;
 }
+
+// A 4-s clip of FFmpeg's pattern theSource at 320x240, 25 fps (H.264: a keyframe a second,
+// two B-frames) with two channels of inharmonic tones, swelling and fading, so that a lag shows.
+// With theClicks, a burst of 3 kHz every 70 ms as well, which AAC codes in short windows.
+std::string MakeToneClip(const TemporaryFolder& theFolder, const std::string& theName, const std::string& theSource,
+                         const std::string& theSoundOptions, bool theClicks = false, double theSeconds = 4)
+{
+    const std::string thePath = theFolder.PathOf(theName), theLength = std::to_string(theSeconds);
+    const std::string theClick = theClicks ? "+0.4*lt(mod(t,0.07),0.003)*sin(2*PI*3000*t)" : "";
+    const std::string theTones = "aevalsrc='0.3*sin(2*PI*330*t)+0.2*sin(2*PI*523*t)*sin(2*PI*1.3*t)+0.1*sin(2*PI*1187*t)" +
+                                 theClick + "|0.25*sin(2*PI*441*t)*(0.6+0.4*sin(2*PI*0.7*t))+0.15*sin(2*PI*2011*t)" + theClick +
+                                 "':s=48000:d=" + theLength;
+    const std::string theCommand = "ffmpeg -v error -nostdin -y -f lavfi -i " + theSource + "=s=320x240:r=25:d=" + theLength +
+                                   " -f lavfi -i \"" + theTones + "\" -pix_fmt yuv420p -c:v libx264 -g 25 -bf 2 " +
+                                   theSoundOptions + " '" + thePath + "' 2>&1";
+    EXPECT_EQ(Output(theCommand), "") << theCommand;
+    return thePath;
+}
+
+// One row of the sound table render --plan prints: movie samples, and what fills them.
+struct SoundRow {
+    long first = 0, end = 0;
+    std::string what, why;
+};
+
+std::vector<SoundRow> SoundPlanOf(const std::string& theArguments, std::string& outPrinted)
+{
+    std::string theErrors;
+    EXPECT_EQ(RunGlintweave("render --plan " + theArguments, &outPrinted, &theErrors), 0) << theErrors;
+    std::vector<SoundRow> theRows;
+    std::istringstream theLines(outPrinted);
+    bool theInTable = false;
+    for (std::string theLine; std::getline(theLines, theLine);) {
+        if (theLine.rfind("sound seconds", 0) == 0) {
+            theInTable = true;
+            continue;
+        }
+        double theFirst = 0, theEnd = 0;
+        const size_t theWhat = theLine.find_first_not_of(' ', theLine.find("  "));
+        if (!theInTable || theWhat == std::string::npos || std::sscanf(theLine.c_str(), "%lf-%lf", &theFirst, &theEnd) != 2)
+            continue;
+        SoundRow theRow;
+        theRow.first = std::lround(theFirst * 48000);
+        theRow.end = std::lround(theEnd * 48000);
+        const size_t theGap = theLine.find("  ", theWhat);
+        theRow.what = theLine.substr(theWhat, theGap - theWhat);
+        if (theGap != std::string::npos) theRow.why = theLine.substr(theLine.find_first_not_of(' ', theGap));
+        theRows.push_back(theRow);
+    }
+    return theRows;
+}
+
+// The sound packets of a file: presentation time (in the stream's units) and the MD5 of the data.
+std::vector<std::pair<long long, std::string>> SoundPackets(const std::string& thePath)
+{
+    // One key a line: a packet's side data (the priming to skip) has lines of its own.
+    std::istringstream theLines(Output("ffprobe -v error -select_streams a -show_data_hash md5 -show_entries "
+                                       "packet=pts,data_hash -of default=nw=1 '" +
+                                       thePath + "'"));
+    std::vector<std::pair<long long, std::string>> thePackets;
+    long long thePts = 0;
+    for (std::string theLine; std::getline(theLines, theLine);) {
+        if (theLine.rfind("pts=", 0) == 0) thePts = std::atoll(theLine.c_str() + 4);
+        if (theLine.rfind("data_hash=", 0) == 0) thePackets.emplace_back(thePts, theLine.substr(10));
+    }
+    return thePackets;
+}
+
+double ProbedSeconds(const std::string& thePath, const char* theStream, const char* theEntry)
+{
+    return std::atof(Output(std::string("ffprobe -v error -select_streams ") + theStream + " -show_entries stream=" + theEntry +
+                            " -of csv=p=0 '" + thePath + "'")
+                         .c_str());
+}
+
+struct SoundCase {
+    const char* name;
+    const char* options;      // the render's, with the clips after
+    bool withB;               // a clip B after clip A
+    const char* soundB;       // how clip B's sound is encoded
+    bool copiesA, copiesB;    // whose sound the plan copies
+    const char* whyNot;       // part of an encoded row's reason, or ""
+    bool clicksB = false;     // clip B's sound has bursts that AAC codes in short windows
+};
 
 struct FaultyCase {
     const char* name;
@@ -392,4 +478,139 @@ TEST(SmartRender, ALosslessMovieCopiesNothingAndSaysSo)
               "High 4:4:4 Predictive\n");
     const std::vector<std::string> theHashes = PictureHashes(theMovie, -1, 38), theClip = PictureHashes(theA, -1, 38);
     EXPECT_EQ(theHashes, theClip);
+}
+
+// Where a clip's sound is what the movie carries and nothing changes it, its AAC packets are
+// copied bit for bit; the encoded stretches around the transitions join them without a click or
+// more error than a full render makes, and the movie plays as long and as much in step as one.
+TEST(SmartRender, CopiesTheSoundWhereNothingChangesIt)
+{
+    TemporaryFolder theFolder;
+    const std::string theAac = "-c:a aac", theA = MakeToneClip(theFolder, "a.mp4", "testsrc2", theAac);
+    const auto theAPackets = SoundPackets(theA);
+    const bool theGstreamer = RunCommand("command -v gst-launch-1.0 >/dev/null") == 0;
+    if (!theGstreamer) std::fprintf(stderr, "note: gst-launch-1.0 is not installed: GStreamer does not play the movies\n");
+    const SoundCase theCases[] = {
+        {"Cross between two clips of AAC-LC at 48 kHz in stereo", "--transition cross --frames 12", true, "-c:a aac", true, true, ""},
+        {"Cross from 2.28 s: clip B elsewhere on the track's frames", "--transition cross --frames 12 --at 2.28", true,
+         "-c:a aac -b:a 96k", true, true, ""},
+        {"In: the track starts encoded", "--transition in --frames 12", false, "", true, false, ""},
+        {"Out: the track ends encoded", "--transition out --frames 12", false, "", true, false, ""},
+        {"B with bursts every 70 ms, among them at the joins", "--transition cross --frames 12 --at 1.4", true, "-c:a aac", true,
+         true, "", true},
+        {"B at 44.1 kHz", "--transition cross --frames 12", true, "-c:a aac -ar 44100", true, false,
+         "clip 2's sound is at 44100 Hz, the movie at 48000"},
+        {"B in mono", "--transition cross --frames 12", true, "-c:a aac -ac 1", true, false, "clip 2's sound is mono, the movie stereo"},
+        {"B in MP3", "--transition cross --frames 12", true, "-c:a libmp3lame", true, false, "clip 2's sound is mp3, not AAC"},
+        {"--reencode", "--transition cross --frames 12 --reencode", true, "-c:a aac", false, false, "--reencode: all of it is encoded"},
+    };
+    int theCase = 0;
+    for (const SoundCase& theRow : theCases) {
+        SCOPED_TRACE(theRow.name);
+        const std::string theTag = std::to_string(++theCase);
+        const std::string theB = theRow.withB ? MakeToneClip(theFolder, "b" + theTag + ".mp4", "testsrc", theRow.soundB, theRow.clicksB) : "";
+        const std::string theSmart = theFolder.PathOf("smart" + theTag + ".mp4"), theFull = theFolder.PathOf("full" + theTag + ".mp4"),
+                          theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
+        const std::string theJob = std::string(theRow.options) + " '" + theA + "'" + (theRow.withB ? " '" + theB + "'" : "") + " -o ";
+        std::string theErrors, thePrinted;
+        ASSERT_EQ(RunGlintweave("render " + theJob + "'" + theSmart + "'", nullptr, &theErrors), 0) << theErrors;
+        const bool theReencoded = std::string(theRow.options).find("--reencode") != std::string::npos;
+        ASSERT_EQ(RunGlintweave(std::string(theReencoded ? "render " : "render --reencode ") + theJob + "'" + theFull + "'",
+                                nullptr, &theErrors),
+                  0)
+            << theErrors;
+        ASSERT_EQ(RunGlintweave("render " + theJob + "'" + theLossless + "'", nullptr, &theErrors), 0) << theErrors;
+        const std::vector<SoundRow> theRows = SoundPlanOf(theJob + "'" + theSmart + "'", thePrinted);
+        ASSERT_FALSE(theRows.empty()) << thePrinted;
+
+        // The rows tile the track; the copied ones hold the clips' own packets, in order.
+        const auto thePackets = SoundPackets(theSmart);
+        bool theCopiesA = false, theCopiesB = false, theWhyShown = !*theRow.whyNot;
+        long theAt = 0;
+        for (const SoundRow& theStretch : theRows) {
+            EXPECT_NEAR(theStretch.first, theAt, 24) << theStretch.what;
+            theAt = theStretch.end;
+            if (theStretch.what.rfind("copied from clip ", 0) != 0) {
+                EXPECT_EQ(theStretch.what, "encoded");
+                theWhyShown = theWhyShown || theStretch.why.find(theRow.whyNot) != std::string::npos;
+                continue;
+            }
+            const bool theFromA = theStretch.what.rfind("copied from clip 1", 0) == 0;
+            (theFromA ? theCopiesA : theCopiesB) = true;
+            const auto& theSource = theFromA ? theAPackets : SoundPackets(theB);
+            std::vector<std::string> theCopied;
+            // The track's first row shows from 0 what starts with the priming packet, at -1024.
+            const long theFrom = theStretch.first == 0 ? -1024 : theStretch.first;
+            for (const auto& [thePts, theHash] : thePackets)
+                if (thePts >= theFrom - 24 && thePts < theStretch.end - 24) theCopied.push_back(theHash);
+            EXPECT_NEAR(double(theCopied.size()), double(theStretch.end - theFrom) / 1024, 1.0);
+            ASSERT_FALSE(theCopied.empty());
+            const auto theStart = std::find_if(theSource.begin(), theSource.end(),
+                                               [&](const auto& thePacket) { return thePacket.second == theCopied.front(); });
+            ASSERT_NE(theStart, theSource.end()) << theStretch.what << ": its first packet is not the clip's";
+            for (size_t i = 0; i < theCopied.size(); ++i) {
+                ASSERT_LT(size_t(theStart - theSource.begin()) + i, theSource.size());
+                EXPECT_EQ(theCopied[i], (theStart + long(i))->second) << theStretch.what << ", packet " << i;
+            }
+        }
+        EXPECT_EQ(theCopiesA, theRow.copiesA) << thePrinted;
+        EXPECT_EQ(theCopiesB, theRow.copiesB) << thePrinted;
+        EXPECT_TRUE(theWhyShown) << thePrinted;
+
+        // Each join, over the 50 ms around it, as close to the lossless mix as a full render is,
+        // without a click; the clip's sound at most a frame off its place.
+        const std::vector<float> theSmartSound = FfmpegSound(theSmart), theFullSound = FfmpegSound(theFull),
+                                 theReference = FfmpegSound(theLossless);
+        for (size_t i = 1; i < theRows.size(); ++i) {
+            if (theRows[i].what.rfind("copied", 0) != 0 && theRows[i - 1].what.rfind("copied", 0) != 0) continue;
+            const long theJoin = theRows[i].first;
+            SCOPED_TRACE("join at sample " + std::to_string(theJoin));
+            const SoundFit theOwn = FitAround(theSmartSound, theReference, theJoin, 1200, 1024),
+                           theFullFit = FitAround(theFullSound, theReference, theJoin, 1200, 1024);
+            EXPECT_EQ(theFullFit.lag, 0);
+            EXPECT_LT(std::abs(theOwn.lag), 1024);
+            EXPECT_GE(theOwn.snr, theFullFit.snr - 3.0) << "lag " << theOwn.lag;
+            EXPECT_LT(theOwn.peakError, theOwn.peakSignal);
+            std::printf("%s: join at %.3f s: SNR %.1f dB (--reencode %.1f dB), lag %d samples\n", theRow.name, theJoin / 48000.0,
+                        theOwn.snr, theFullFit.snr, theOwn.lag);
+            // The lag the plan names for the copied clip.
+            const SoundRow& theCopiedRow = theRows[i].what.rfind("copied", 0) == 0 ? theRows[i] : theRows[i - 1];
+            double theMs = 0;
+            char theWay[8] = "";
+            const size_t theComma = theCopiedRow.what.find(", ");
+            if (theComma != std::string::npos && std::sscanf(theCopiedRow.what.c_str() + theComma + 2, "%lf ms %7s", &theMs, theWay) == 2) {
+                EXPECT_NEAR(theOwn.lag, (std::string(theWay) == "late" ? 1 : -1) * theMs * 48, 3);
+            } else {
+                EXPECT_EQ(theOwn.lag, 0) << theCopiedRow.what;
+            }
+        }
+
+        // As long as a full render, within a sound frame, and the sound where it starts.
+        for (const char* theStream : {"a", "v"}) {
+            EXPECT_NEAR(ProbedSeconds(theSmart, theStream, "duration"), ProbedSeconds(theFull, theStream, "duration"), 1024 / 48000.0)
+                << theStream;
+            EXPECT_NEAR(ProbedSeconds(theSmart, theStream, "start_time"), ProbedSeconds(theFull, theStream, "start_time"), 1024 / 48000.0)
+                << theStream;
+        }
+        EXPECT_NEAR(double(theSmartSound.size()), double(theFullSound.size()), 1024);
+
+        // FFmpeg, GStreamer and MLT play it through.
+        std::string theDecoded;
+        EXPECT_EQ(RunCommand("ffmpeg -v error -xerror -nostdin -i '" + theSmart + "' -f null -", &theDecoded, &theErrors), 0)
+            << theErrors;
+        EXPECT_EQ(theErrors, "");
+        if (theGstreamer) {
+            EXPECT_EQ(RunCommand("gst-launch-1.0 -q filesrc location='" + theSmart + "' ! decodebin ! fakesink", &theDecoded, &theErrors),
+                      0)
+                << theDecoded << theErrors;
+            EXPECT_EQ(theDecoded.find("ERROR"), std::string::npos) << theDecoded;
+        }
+        std::string theMeltErrors;
+        const std::string theMelt = "cd '" + theFolder.Path() + "' && HOME='" + theFolder.Path() + "' timeout 90 melt -silent -quiet '" +
+                                    theSmart + "' -consumer avformat:melt.nut vcodec=rawvideo pix_fmt=yuv420p acodec=pcm_s16le real_time=-1";
+        int theStatus = RunCommand(theMelt, nullptr, &theMeltErrors);
+        if (theStatus == 124) theStatus = RunCommand(theMelt, nullptr, &theMeltErrors); // as above
+        EXPECT_EQ(theStatus, 0) << theMeltErrors;
+        EXPECT_EQ(FfprobeFrameCount(theFolder.PathOf("melt.nut")), FfprobeFrameCount(theFull));
+    }
 }

@@ -80,4 +80,38 @@ double ToneAmplitude(const std::vector<float>& theSound, size_t theFirst, size_t
     return 2 * std::hypot(theCos, theSin) / double(theCount);
 }
 
+SoundFit FitAround(const std::vector<float>& theMovie, const std::vector<float>& theReference, long theCentre, long theHalf,
+                   int theMostLag)
+{
+    SoundFit theBest;
+    double theBestNoise = -1;
+    // Cut short at the sound's ends, where no lag can reach past them.
+    const long theFirst = std::max(theCentre - theHalf, long(theMostLag));
+    const long theEnd = std::min({theCentre + theHalf, long(theReference.size()) - theMostLag, long(theMovie.size())});
+    if (theCentre < theFirst || theCentre >= theEnd) {
+        ADD_FAILURE() << "no sound around sample " << theCentre;
+        return theBest;
+    }
+    for (int theLag = -theMostLag; theLag <= theMostLag; ++theLag) {
+        double theNoise = 0;
+        for (long i = theFirst; i < theEnd; ++i) {
+            const double theError = double(theMovie[size_t(i)]) - theReference[size_t(i - theLag)];
+            theNoise += theError * theError;
+        }
+        if (theBestNoise >= 0 && theNoise >= theBestNoise) continue;
+        theBestNoise = theNoise;
+        theBest.lag = theLag;
+    }
+    double theSignal = 0;
+    for (long i = theFirst; i < theEnd; ++i) {
+        const double theSample = theReference[size_t(i - theBest.lag)];
+        const double theError = std::fabs(double(theMovie[size_t(i)]) - theSample);
+        theSignal += theSample * theSample;
+        theBest.peakError = std::max(theBest.peakError, theError);
+        theBest.peakSignal = std::max(theBest.peakSignal, std::fabs(theSample));
+    }
+    theBest.snr = 10 * std::log10(theSignal / std::max(theBestNoise, 1e-30));
+    return theBest;
+}
+
 } // namespace rendertest

@@ -25,4 +25,18 @@ double RootMeanSquare(const std::vector<float>& theSound, size_t theFirst, size_
 // The amplitude of the theHertz component of mono 48 kHz sound [theFirst, theFirst + theCount).
 double ToneAmplitude(const std::vector<float>& theSound, size_t theFirst, size_t theCount, double theHertz);
 
+// How theMovie's mono 48 kHz sound around sample theCentre matches theReference's, over
+// [theCentre - theHalf, theCentre + theHalf): at the lag within theMostLag that fits best
+// (theMovie plays the reference lag samples late), the signal-to-noise ratio in dB and the
+// largest error, beside the largest sample of the reference there. The span is cut short where
+// a lag would reach past either sound's end.
+struct SoundFit {
+    int lag = 0;
+    double snr = 0;
+    double peakError = 0;
+    double peakSignal = 0;
+};
+SoundFit FitAround(const std::vector<float>& theMovie, const std::vector<float>& theReference, long theCentre, long theHalf,
+                   int theMostLag);
+
 } // namespace rendertest

@@ -125,6 +125,7 @@ struct FrameSource::State {
     FrameScaler scaler;
     FrameCache cache;
     std::unique_ptr<AudioTrack> audio;
+    SInt64 soundDelay = 0;
     Statistics statistics;
     bool fitting = false;
     std::vector<uint8_t> turning; // the picture before it is turned upright
@@ -526,12 +527,17 @@ bool FrameSource::GetFrameAudio(SInt32 theFrame, AudioBlock& theAudio, std::stri
             if (!theTrack->Open(theState.path, theOrigin, outError)) return false;
             theState.audio = std::move(theTrack);
         }
-        return theState.audio->Read(FirstAudioSampleOfFrame(theFrame, theState.info.rate), theLength,
+        return theState.audio->Read(FirstAudioSampleOfFrame(theFrame, theState.info.rate) - theState.soundDelay, theLength,
                                     theAudio.samples.data(), outError);
     } catch (const std::bad_alloc&) {
         outError = "out of memory decoding the sound of frame " + std::to_string(theFrame);
         return false;
     }
+}
+
+void FrameSource::SetSoundDelay(SInt64 theSamples) noexcept
+{
+    mState->soundDelay = theSamples;
 }
 
 void FrameSource::SetCacheLimits(SInt32 theFrames, SInt64 theBytes) noexcept

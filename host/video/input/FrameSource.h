@@ -48,6 +48,10 @@ public:
     // at 48 kHz, silence where the clip has none.
     bool GetFrameAudio(SInt32 theFrame, AudioBlock& theAudio, std::string& outError) noexcept;
 
+    // From now on the sound plays theSamples later (earlier when below 0) than the pictures: a
+    // clip whose AAC packets a movie copies sits on the track's packets.
+    void SetSoundDelay(SInt64 theSamples) noexcept;
+
     // Pictures kept for scrubbing: at most theFrames, and theBytes of pixels (one is kept
     // whatever its size). The default keeps 12 frames within 16 MB: 12 at 720x480, two at 1080p.
     // No frames keeps none: a reader that asks for each frame once then scales it straight into

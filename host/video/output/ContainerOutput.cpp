@@ -462,13 +462,29 @@ bool ContainerOutput::OpenAudio(const OutputFormat& theFormat, std::string& outE
         return false;
     }
     static_assert(cAudioChannels == 2, "the parts take stereo");
+    if (!mSettings.soundCopies.empty() && theCodec->id != AV_CODEC_ID_AAC) {
+        outError = "cannot copy sound into " + Quoted(FileNameOf(mPath)) + ": only an .mp4's AAC takes it";
+        return false;
+    }
+    // The copied stretches in order on the track's packets, which start at -1024.
+    int64_t theTrackAt = -cAacFrame;
+    for (const SoundCopy& theCopy : mSettings.soundCopies) {
+        if (theCopy.first < theTrackAt || theCopy.end <= theCopy.first || (theCopy.first + cAacFrame) % cAacFrame != 0 ||
+            (theCopy.end - theCopy.first) % cAacFrame != 0) {
+            outError = "cannot copy the sound of " + Quoted(FileNameOf(theCopy.clip.path)) + " into " +
+                       Quoted(FileNameOf(mPath)) + ": its stretch is not on the track's packets";
+            return false;
+        }
+        theTrackAt = theCopy.end;
+    }
     if (theCodec->id == AV_CODEC_ID_AAC) {
         // On one core AAC would be most of a copied movie's time.
         mParallelAudio = std::make_unique<ParallelAudioEncoder>(
             Quoted(FileNameOf(mPath)), [this, theCodec](std::string& outError) { return OpenAudioEncoder(theCodec, outError); },
             [this](AVPacket* thePacket, std::string& outError) {
                 return WriteAudioPacket(thePacket, mAudio->time_base, outError);
-            });
+            },
+            mSettings.soundCopies);
         // The muxer is to wait for the sound rather than write pictures ahead of it.
         mFormat->max_interleave_delta =
             std::max(mFormat->max_interleave_delta, ParallelAudioEncoder::LagMicroseconds(cAudioSampleRate));

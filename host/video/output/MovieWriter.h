@@ -17,6 +17,7 @@
 
 #include "AudioFrames.h"
 #include "ClipCopyFacts.h"
+#include "SoundCopyFacts.h"
 #include "QuickDraw.h"
 #include "VideoTypes.h"
 #include "OutputFormats.h"
@@ -50,6 +51,9 @@ struct MovieSettings {
     // (FitsWithCopiedClips). ProRes and UT Video pictures stand alone, and need only the
     // encoder's codec tag and private data.
     std::vector<ClipCopyFacts> copySources;
+    // .mp4 only: stretches of the AAC track copied from clips' sound (SoundCopyFacts.h), in order;
+    // the sound given with the frames is encoded around them and not read within them.
+    std::vector<SoundCopy> soundCopies;
     // A matte's kinds of file for the same extensions (see OutputFormatFor): no sound.
     OutputKind kind = OutputKind::kMovie;
 };

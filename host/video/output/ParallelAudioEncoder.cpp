@@ -13,7 +13,7 @@ namespace video {
 
 namespace {
 
-constexpr int64_t cFrameSamples = 1024; // an AAC frame
+constexpr int64_t cFrameSamples = cAacFrame;
 // A part of about 5.5 s at 48 kHz: few joins, and 2 % of the sound encoded twice. The parts not
 // yet written then lag the pictures by up to some 16 s.
 constexpr int64_t cPartSamples = 256 * cFrameSamples;
@@ -21,14 +21,16 @@ constexpr int64_t cPartSamples = 256 * cFrameSamples;
 // follow the sound as a single encoder's would (around the joins 2 frames measured 0.25 dB
 // worse than 8 or 16, and 4 within 0.1 dB of them); and frames after, for its last packet's
 // overlap.
-constexpr int64_t cLeadSamples = 4 * cFrameSamples;
-constexpr int64_t cTailSamples = 2 * cFrameSamples;
+constexpr int64_t cLeadSamples = cMixLeadSamples;
+constexpr int64_t cTailSamples = cMixTailSamples;
 constexpr size_t cPartsEncoding = 2; // one a core
 
 } // namespace
 
-ParallelAudioEncoder::ParallelAudioEncoder(std::string theMovie, EncoderOpener theOpener, PacketWriter theWriter)
-    : mMovie(std::move(theMovie)), mOpener(std::move(theOpener)), mWriter(std::move(theWriter))
+ParallelAudioEncoder::ParallelAudioEncoder(std::string theMovie, EncoderOpener theOpener, PacketWriter theWriter,
+                                           std::vector<SoundCopy> theCopies)
+    : mMovie(std::move(theMovie)), mOpener(std::move(theOpener)), mWriter(std::move(theWriter)),
+      mCopies(std::move(theCopies))
 {
 }
 
@@ -40,58 +42,114 @@ int64_t ParallelAudioEncoder::LagMicroseconds(int theSampleRate)
 
 ParallelAudioEncoder::~ParallelAudioEncoder()
 {
-    for (std::future<Part>& thePart : mRunning) thePart.wait();
+    for (Pending& thePart : mPending)
+        if (thePart.encoded.valid()) thePart.encoded.wait();
 }
 
 bool ParallelAudioEncoder::Write(const float* theSamples, int64_t theCount, std::string& outError)
 {
     mSamples.insert(mSamples.end(), theSamples, theSamples + theCount * 2);
-    while (mSamplesStart + int64_t(mSamples.size() / 2) >= mNextPart + cPartSamples + cTailSamples)
-        if (!StartPart(false, outError)) return false;
-    return true;
+    return StartParts(false, outError);
 }
 
 bool ParallelAudioEncoder::Finish(std::string& outError)
 {
-    const bool theRest = mSamplesStart + int64_t(mSamples.size() / 2) > mNextPart || mNextPart == 0;
-    if (theRest && !StartPart(true, outError)) return false;
-    return WriteFinishedParts(0, outError);
+    return StartParts(true, outError) && WriteFinishedParts(0, true, outError);
 }
 
-bool ParallelAudioEncoder::StartPart(bool theLast, std::string& outError)
+// Gives the track's next packets to copies and parts, as far as the sound written allows (all of
+// them when finishing), and lets go of the sound no part needs any more.
+bool ParallelAudioEncoder::StartParts(bool theFinishing, std::string& outError)
 {
-    const int64_t theEnd = mSamplesStart + int64_t(mSamples.size() / 2);
-    const int64_t theFirst = std::max<int64_t>(0, mNextPart - cLeadSamples);
-    const int64_t theStop = theLast ? theEnd : mNextPart + cPartSamples + cTailSamples;
+    while (mNext != std::numeric_limits<int64_t>::max()) {
+        // Stretches past the sound written, when it ends, are none of the movie's.
+        if (theFinishing && mNextCopy < mCopies.size() && mCopies[mNextCopy].first >= SamplesEnd()) mNextCopy = mCopies.size();
+        if (mNextCopy < mCopies.size() && mNext >= mCopies[mNextCopy].first) {
+            if (!mCopyPacket) mCopyPacket.reset(av_packet_alloc());
+            Pending theCopy;
+            theCopy.copied = std::make_unique<ClipSoundPackets>();
+            if (!mCopyPacket || !theCopy.copied->Open(mCopies[mNextCopy], outError)) {
+                if (!mCopyPacket) outError = "cannot copy the sound of " + mMovie + ": out of memory";
+                return false;
+            }
+            mPending.push_back(std::move(theCopy));
+            mNext = mCopies[mNextCopy++].end;
+            continue;
+        }
+        const bool theCopyAhead = mNextCopy < mCopies.size();
+        // The first part takes the priming packet besides its own.
+        const int64_t thePartEnd = mNext == -cAacFrame ? cPartSamples : mNext + cPartSamples;
+        const int64_t theStop = theCopyAhead ? std::min(thePartEnd, mCopies[mNextCopy].first) : thePartEnd;
+        if (SamplesEnd() >= theStop + cTailSamples || (theFinishing && theCopyAhead)) {
+            if (!StartPart(mNext, theStop, false, outError)) return false;
+            mNext = theStop;
+            continue;
+        }
+        if (theFinishing && (SamplesEnd() > mNext || mNext == -cAacFrame)) {
+            if (!StartPart(mNext, std::numeric_limits<int64_t>::max(), true, outError)) return false;
+            mNext = std::numeric_limits<int64_t>::max();
+        }
+        break;
+    }
+    const int64_t theNeeded = std::min(std::max<int64_t>(0, mNext - cLeadSamples), SamplesEnd());
+    if (theNeeded > mSamplesStart) {
+        mSamples.erase(mSamples.begin(), mSamples.begin() + (theNeeded - mSamplesStart) * 2);
+        mSamplesStart = theNeeded;
+    }
+    return WriteFinishedParts(cPartsEncoding, theFinishing, outError);
+}
+
+bool ParallelAudioEncoder::StartPart(int64_t theKeepFrom, int64_t theKeepTo, bool theLast, std::string& outError)
+{
+    const int64_t theEnd = SamplesEnd();
+    const int64_t theFirst = std::min(std::max<int64_t>(mSamplesStart, theKeepFrom - cLeadSamples), theEnd);
+    const int64_t theStop = theLast ? theEnd : std::max(theFirst, std::min(theEnd, theKeepTo + cTailSamples));
     // The first part keeps the encoder's priming packet, which comes before sample 0.
-    const int64_t theKeepFrom = mNextPart == 0 ? std::numeric_limits<int64_t>::min() : mNextPart;
-    const int64_t theKeepTo = theLast ? std::numeric_limits<int64_t>::max() : mNextPart + cPartSamples;
+    const int64_t theKeepFromPacket = theKeepFrom <= -cAacFrame ? std::numeric_limits<int64_t>::min() : theKeepFrom;
     try {
         std::vector<float> thePart(mSamples.begin() + (theFirst - mSamplesStart) * 2,
                                    mSamples.begin() + (theStop - mSamplesStart) * 2);
-        mRunning.push_back(std::async(std::launch::async, &ParallelAudioEncoder::EncodePart, this, std::move(thePart),
-                                      theFirst, theKeepFrom, theKeepTo));
+        Pending thePending;
+        thePending.encoded = std::async(std::launch::async, &ParallelAudioEncoder::EncodePart, this, std::move(thePart),
+                                        theFirst, theKeepFromPacket, theKeepTo);
+        mPending.push_back(std::move(thePending));
+        ++mEncoding;
     } catch (const std::exception& theFailure) { // no thread, or no memory for the part
         outError = "cannot encode the sound of " + mMovie + ": " + theFailure.what();
         return false;
     }
-    mNextPart += cPartSamples;
-    const int64_t theNeeded = std::max<int64_t>(0, mNextPart - cLeadSamples);
-    if (theNeeded > mSamplesStart) {
-        const int64_t theDropped = std::min<int64_t>(theNeeded, theEnd) - mSamplesStart;
-        mSamples.erase(mSamples.begin(), mSamples.begin() + theDropped * 2);
-        mSamplesStart += theDropped;
-    }
-    return WriteFinishedParts(cPartsEncoding, outError);
+    return true;
 }
 
-// Writes the parts done, in order, and waits while more than theMostWaiting are not written.
-bool ParallelAudioEncoder::WriteFinishedParts(size_t theMostWaiting, std::string& outError)
+bool ParallelAudioEncoder::WriteCopied(ClipSoundPackets& theCopy, int64_t theBefore, std::string& outError)
 {
-    while (!mRunning.empty() && (mRunning.size() > theMostWaiting ||
-                                 mRunning.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        Part thePart = mRunning.front().get();
-        mRunning.pop_front();
+    while (!theCopy.Done() && theCopy.NextSample() < theBefore) {
+        if (!theCopy.Next(mCopyPacket.get(), outError)) return false;
+        const bool theWritten = mWriter(mCopyPacket.get(), outError);
+        av_packet_unref(mCopyPacket.get());
+        if (!theWritten) return false;
+    }
+    return true;
+}
+
+// Writes the parts done and the copied packets the sound has reached, in order, and waits while
+// more than theMostWaiting parts are encoding.
+bool ParallelAudioEncoder::WriteFinishedParts(size_t theMostWaiting, bool theFinishing, std::string& outError)
+{
+    while (!mPending.empty()) {
+        Pending& theFront = mPending.front();
+        if (theFront.copied) {
+            if (!WriteCopied(*theFront.copied, theFinishing ? std::numeric_limits<int64_t>::max() : SamplesEnd(), outError))
+                return false;
+            if (!theFront.copied->Done()) return true;
+            mPending.pop_front();
+            continue;
+        }
+        if (mEncoding <= theMostWaiting && theFront.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return true;
+        Part thePart = theFront.encoded.get();
+        mPending.pop_front();
+        --mEncoding;
         if (!thePart.error.empty()) {
             outError = thePart.error;
             return false;
@@ -113,6 +171,7 @@ ParallelAudioEncoder::Part ParallelAudioEncoder::EncodePart(std::vector<float> t
     PacketPtr thePacket(av_packet_alloc());
     int theResult = theFrame && thePacket ? 0 : AVERROR(ENOMEM);
     if (theResult >= 0 && (theEncoder->sample_fmt != AV_SAMPLE_FMT_FLTP || theEncoder->frame_size != cFrameSamples ||
+                           theEncoder->initial_padding != cFrameSamples ||
                            theEncoder->ch_layout.nb_channels != 2))
         theResult = AVERROR_BUG;
     if (theResult >= 0) {

@@ -7,14 +7,20 @@
 // overlap of two neighbouring packets from two encoders holds the same sound. Without the early
 // start a part's first packet would code silence before it, and its window choice (long or
 // short blocks) would not follow the sound before it.
+//
+// Stretches of the track may be copied from clips (SoundCopyFacts.h): their packets go in between
+// the encoded parts, which then start and end at the copied stretches, fed the same lead and
+// tail of the movie's sound around them.
 #pragma once
 
 #include "AvSupport.h"
+#include "SoundCopy.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +33,15 @@ public:
     // Muxes one packet; its times are samples from the start of the track.
     using PacketWriter = std::function<bool(AVPacket* thePacket, std::string& outError)>;
 
-    // theMovie names the movie in errors.
-    ParallelAudioEncoder(std::string theMovie, EncoderOpener theOpener, PacketWriter theWriter);
+    // theMovie names the movie in errors. theCopies: the stretches copied, in order.
+    ParallelAudioEncoder(std::string theMovie, EncoderOpener theOpener, PacketWriter theWriter,
+                         std::vector<SoundCopy> theCopies = {});
     ~ParallelAudioEncoder();
     ParallelAudioEncoder(const ParallelAudioEncoder&) = delete;
     ParallelAudioEncoder& operator=(const ParallelAudioEncoder&) = delete;
 
-    // theCount interleaved stereo float samples, in order.
+    // theCount interleaved stereo float samples, in order: the whole track's, though those
+    // within copied stretches (MixNeeded false) are not read.
     bool Write(const float* theSamples, int64_t theCount, std::string& outError);
 
     // How far, in microseconds, the sound written may lag the pictures.
@@ -47,18 +55,30 @@ private:
         std::string error; // empty when the part encoded
         std::vector<PacketPtr> packets;
     };
+    // A part encoding, or a copied stretch written as the movie's sound reaches it.
+    struct Pending {
+        std::future<Part> encoded;
+        std::unique_ptr<ClipSoundPackets> copied;
+    };
 
-    bool StartPart(bool theLast, std::string& outError);
-    bool WriteFinishedParts(size_t theMostWaiting, std::string& outError);
+    bool StartParts(bool theFinishing, std::string& outError);
+    bool StartPart(int64_t theKeepFrom, int64_t theKeepTo, bool theLast, std::string& outError);
+    bool WriteFinishedParts(size_t theMostWaiting, bool theFinishing, std::string& outError);
+    bool WriteCopied(ClipSoundPackets& theCopy, int64_t theBefore, std::string& outError);
     Part EncodePart(std::vector<float> theSamples, int64_t theFirstSample, int64_t theKeepFrom, int64_t theKeepTo) const;
+    int64_t SamplesEnd() const { return mSamplesStart + int64_t(mSamples.size() / 2); }
 
     std::string mMovie;
     EncoderOpener mOpener;
     PacketWriter mWriter;
+    std::vector<SoundCopy> mCopies;
+    size_t mNextCopy = 0;
     std::vector<float> mSamples; // interleaved, from mSamplesStart on
     int64_t mSamplesStart = 0;
-    int64_t mNextPart = 0; // the first sample of the next part to start
-    std::deque<std::future<Part>> mRunning;
+    int64_t mNext = -cAacFrame; // the track's first packet not yet given to a part or a copy
+    std::deque<Pending> mPending;
+    size_t mEncoding = 0; // parts in mPending
+    PacketPtr mCopyPacket;
 };
 
 } // namespace video
