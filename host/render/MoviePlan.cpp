@@ -193,7 +193,7 @@ void PlanSound(const RenderJob& theJob, MoviePlan& ioPlan)
         if (theUntouched && theWhy.empty() && theRender.infos[i].hasAudio && !theRender.stills[i]) {
             video::SoundCopyFacts theFacts;
             std::string thePhrase;
-            if (!video::ExamineSoundForCopy(theJob.clips[i], theFacts, thePhrase)) {
+            if (!video::ExamineSoundForCopy(theJob.clips[i].path, theFacts, thePhrase)) {
                 theWhy = WhyClipSoundNotCopied(i, thePhrase);
             } else {
                 // Every frame holds the same number of samples: the clip keeps one place.
