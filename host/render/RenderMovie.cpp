@@ -1,10 +1,12 @@
 #include "RenderMovie.h"
 
 #include "AudioFrames.h"
+#include "DeepTransition.h"
 #include "FrameSource.h"
 #include "MovieClips.h"
 #include "MovieWriter.h"
 #include "MoviePlan.h"
+#include "SegmentReasons.h"
 #include "TransitionRun.h"
 #include "AvSupport.h"
 
@@ -88,10 +90,12 @@ public:
 
     // Runs the plug-in's transition on the two clips around a cut (or the one clip of an In or
     // an Out), writing each frame with the sound the plug-in mixed for it.
+    // With theDeep, the plug-in draws from its flat pictures and the frames written are made of
+    // the clips' own samples.
     bool RunTransitionOf(HYPluginMainProc theMain, MovieClips& theClips, const TransitionPlan& thePlan,
-                         std::string& outError)
+                         DeepTransition* theDeep, std::string& outError)
     {
-        HostSession theSession(theMain, theClips);
+        HostSession theSession(theMain, theDeep ? theDeep->Frames() : static_cast<ClipFrames&>(theClips));
         size_t theMixesDone = 0;
         std::string theSinkError;
         const SInt32 theCount = mPlan.transitionFrames;
@@ -116,6 +120,7 @@ public:
                 }
                 // Out's end state is silent: the sound has faded out by then.
                 theMixesDone = theMixes.size();
+                if (theDeep) return WriteComposed(*theDeep, theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
                 return Write(theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
             },
             outError);
@@ -127,6 +132,14 @@ public:
     double PluginSeconds() const { return mPluginSeconds; }
 
 private:
+    bool WriteComposed(DeepTransition& theDeep, GWorldPtr theFrame, const video::AudioBlock* theAudio, std::string& outError)
+    {
+        const AVFrame* thePicture = theDeep.Compose(theFrame, outError);
+        if (!thePicture || !mSink.AddDecodedFrame(thePicture, theAudio, outError)) return false;
+        if (mObserver.progress) mObserver.progress(mSink.FramesWritten(), mPlan.totalFrames);
+        return true;
+    }
+
     bool Write(GWorldPtr theFrame, const video::AudioBlock* theAudio, std::string& outError)
     {
         if (!mSink.AddFrame(theFrame, theAudio, outError)) return false;
@@ -195,6 +208,8 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             theOpen[theIndex] = OpenMovieClip(theJob.clips[theIndex], theRate, outError);
             // Every frame is asked for once.
             if (theOpen[theIndex] && !theOpen[theIndex]->Info().still) theOpen[theIndex]->SetCacheLimits(0, 0);
+            if (theOpen[theIndex] && !thePlan.colourConversions[theIndex].empty())
+                theOpen[theIndex]->SetShownColours(thePlan.shownColours, thePlan.shownFormat);
         }
         return theOpen[theIndex].get();
     };
@@ -226,7 +241,12 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             if (theSegment.clipB != theSegment.clip && !theB) return false;
             MovieClips theClips(*theA, theB, thePlan.stillFrames);
             theClips.TrimClipA(theSegment.first, theSegment.end);
-            if (!theRender.RunTransitionOf(theMain, theClips, theTransition, outError)) return false;
+            std::unique_ptr<DeepTransition> theDeep;
+            if (thePlan.deepTransitions)
+                theDeep = std::make_unique<DeepTransition>(theClips, thePlan.settings, thePlan.composeFormat,
+                                                           !WhyClipDrawn(thePlan, theSegment.clip).empty(),
+                                                           !WhyClipDrawn(thePlan, theSegment.clipB).empty());
+            if (!theRender.RunTransitionOf(theMain, theClips, theTransition, theDeep.get(), outError)) return false;
             theCounts.rendered += theFrames;
             break;
         }
