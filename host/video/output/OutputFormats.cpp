@@ -17,9 +17,11 @@ namespace video {
 
 namespace {
 
-// .mp4: H.264 (x264, else MPEG-4 Part 2) and AAC, for playing anywhere.
-// .mkv: UT Video on RGB and FLAC, lossless, for further editing. (FFmpeg's FFV1 encoder zeroes
-//       a packet for the worst case of every frame, some 150 bytes a pixel: 300 MB at 1080p.)
+// .mp4: H.264 (x264, else MPEG-4 Part 2) and AAC, for playing anywhere; HEVC by x265 for HEVC
+//       clips (ChooseVideoEncoding).
+// .mkv: UT Video on RGB and FLAC, lossless, for further editing; FFV1 only for clips of more
+//       than 8 bits, which UT Video lacks. (FFmpeg's FFV1 encoder zeroes a packet for the worst
+//       case of every frame, some 150 bytes a pixel: 300 MB at 1080p.)
 // .mov: ProRes 422 HQ and PCM, as editing programs take them in; FFmpeg's prores_aw, five times
 //       as fast as prores_ks.
 // .y4m: raw 4:2:0 pictures for piping to other encoders; no sound.
