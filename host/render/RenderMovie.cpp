@@ -68,16 +68,7 @@ public:
     bool DrawFrames(MovieClips& theClips, SInt32 theFirst, SInt32 theEnd, std::string& outError)
     {
         if (theFirst >= theEnd) return true;
-        if (!mCopy) {
-            const SInt32 theWidth = mPlan.settings.width, theHeight = mPlan.settings.height;
-            Rect theBounds{0, 0, SInt16(theHeight), SInt16(theWidth)};
-            GWorldPtr theWorld = nullptr;
-            if (NewGWorld(&theWorld, 32, &theBounds, nullptr, nullptr, 0) != noErr || !theWorld) {
-                outError = "out of memory for a frame of " + std::to_string(theWidth) + "x" + std::to_string(theHeight);
-                return false;
-            }
-            mCopy.reset(theWorld);
-        }
+        if (!NewFrameWorld(mCopy, outError)) return false;
         theClips.SetQuickFrames(mProxy);
         video::AudioBlock theAudio;
         for (SInt32 theFrame = theFirst; theFrame < theEnd; ++theFrame) {
@@ -102,7 +93,7 @@ public:
         const bool theRan = RunTransition(
             theSession, thePlan,
             [&](SInt32 theIndex, GWorldPtr theFrame) {
-                if (mObserver.transitionFrame) mObserver.transitionFrame(theIndex, theCount, theFrame);
+                if (mObserver.transitionFrame && !theDeep) mObserver.transitionFrame(theIndex, theCount, theFrame);
                 const std::vector<AudioMix>& theMixes = theSession.AudioMixes();
                 video::AudioBlock theMix;
                 if (theIndex < theCount && mSink.CarriesAudio()) {
@@ -120,7 +111,8 @@ public:
                 }
                 // Out's end state is silent: the sound has faded out by then.
                 theMixesDone = theMixes.size();
-                if (theDeep) return WriteComposed(*theDeep, theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
+                if (theDeep)
+                    return WriteComposed(*theDeep, theIndex, theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
                 return Write(theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
             },
             outError);
@@ -132,10 +124,39 @@ public:
     double PluginSeconds() const { return mPluginSeconds; }
 
 private:
-    bool WriteComposed(DeepTransition& theDeep, GWorldPtr theFrame, const video::AudioBlock* theAudio, std::string& outError)
+    using WorldPtr = std::unique_ptr<OpaqueGrafPort, GWorldDeleter>;
+
+    // A frame of the movie's size in ioWorld, unless it has one.
+    bool NewFrameWorld(WorldPtr& ioWorld, std::string& outError) const
+    {
+        if (ioWorld) return true;
+        const SInt32 theWidth = mPlan.settings.width, theHeight = mPlan.settings.height;
+        Rect theBounds{0, 0, SInt16(theHeight), SInt16(theWidth)};
+        GWorldPtr theWorld = nullptr;
+        if (NewGWorld(&theWorld, 32, &theBounds, nullptr, nullptr, 0) != noErr || !theWorld) {
+            outError = "out of memory for a frame of " + std::to_string(theWidth) + "x" + std::to_string(theHeight);
+            return false;
+        }
+        ioWorld.reset(theWorld);
+        return true;
+    }
+
+    bool WriteComposed(DeepTransition& theDeep, SInt32 theIndex, GWorldPtr theFrame, const video::AudioBlock* theAudio,
+                       std::string& outError)
     {
         const AVFrame* thePicture = theDeep.Compose(theFrame, outError);
-        if (!thePicture || !mSink.AddDecodedFrame(thePicture, theAudio, outError)) return false;
+        if (!thePicture) return false;
+        // The observer sees the movie's frame, not the flat pictures the plug-in drew from.
+        if (mObserver.transitionFrame) {
+            if (!NewFrameWorld(mShown, outError)) return false;
+            PixMapHandle thePixMap = GetGWorldPixMap(mShown.get());
+            const video::ArgbPixels theTarget{reinterpret_cast<uint8_t*>(GetPixBaseAddr(thePixMap)),
+                                              int(GetPixRowBytes(thePixMap)), int(mPlan.settings.width),
+                                              int(mPlan.settings.height)};
+            if (!mShownScaler.ToArgb(thePicture, theTarget, outError)) return false;
+            mObserver.transitionFrame(theIndex, mPlan.transitionFrames, mShown.get());
+        }
+        if (!mSink.AddDecodedFrame(thePicture, theAudio, outError)) return false;
         if (mObserver.progress) mObserver.progress(mSink.FramesWritten(), mPlan.totalFrames);
         return true;
     }
@@ -152,7 +173,9 @@ private:
     FrameSink& mSink;
     bool mProxy;
     double mPluginSeconds = 0.0;
-    std::unique_ptr<OpaqueGrafPort, GWorldDeleter> mCopy;
+    WorldPtr mCopy;
+    WorldPtr mShown; // a composed transition frame, for the observer
+    video::FrameScaler mShownScaler;
 };
 
 // A movie file as a sink; the writer stays with the caller, who finishes it.

@@ -1,3 +1,6 @@
+#include "DeepTransition.h"
+#include "RenderMovie.h"
+#include "pluginfixture.h"
 #include "programrun.h"
 
 #include <gtest/gtest.h>
@@ -394,4 +397,34 @@ TEST(RenderDepth, ATruncatedHevcStreamGivesACleanMovieOrOneLine)
         EXPECT_EQ(std::count(theErrors.begin(), theErrors.end(), '\n'), 1) << theErrors;
         EXPECT_NE(RunCommand("test -e '" + theMovie + "'"), 0);
     }
+}
+
+// Whoever watches a deep render's transition sees the movie's frames, not the flat pictures
+// the plug-in drew from.
+TEST(RenderDepth, ObserversSeeTheComposedTransitionFrames)
+{
+    videotest::TemporaryFolder theFolder;
+    const ClipRecipe theHlg{"hlg.mov", "320x180", cHlgMov, false};
+    RenderJob theJob;
+    theJob.which = 3;
+    theJob.frames = 6;
+    theJob.clips = {MakeClip(theFolder, theHlg, "testsrc2"), MakeClip(theFolder, theHlg, "smptehdbars")};
+    theJob.output = theFolder.PathOf("cross.mkv");
+    int theSeen = 0;
+    RenderObserver theObserver;
+    theObserver.transitionFrame = [&](SInt32 theIndex, SInt32 theCount, GWorldPtr theFrame) {
+        EXPECT_EQ(theIndex, theSeen++);
+        EXPECT_EQ(theCount, 6);
+        const std::vector<UInt8> thePixels = videotest::PixelsOf(theFrame);
+        ASSERT_EQ(thePixels.size(), size_t(320 * 180 * 4));
+        size_t theFlat = 0;
+        for (size_t i = 0; i < thePixels.size(); i += 4) {
+            const UInt32 theColour = UInt32(thePixels[i + 1]) << 16 | UInt32(thePixels[i + 2]) << 8 | thePixels[i + 3];
+            theFlat += theColour == DeepTransition::cColourA || theColour == DeepTransition::cColourB;
+        }
+        EXPECT_LT(theFlat, thePixels.size() / 4 / 100);
+    };
+    std::string theError;
+    ASSERT_TRUE(RenderMovie(testing_support::LoadedBundle().Main(), theJob, theObserver, theError)) << theError;
+    EXPECT_EQ(theSeen, 6);
 }
