@@ -428,3 +428,30 @@ TEST(RenderDepth, ObserversSeeTheComposedTransitionFrames)
     ASSERT_TRUE(RenderMovie(testing_support::LoadedBundle().Main(), theJob, theObserver, theError)) << theError;
     EXPECT_EQ(theSeen, 6);
 }
+
+// A deep clip's pictures come out as 16-bit PNGs of its own levels, not 8-bit ones widened.
+TEST(RenderDepth, DeepClipsGiveSixteenBitPngs)
+{
+    videotest::TemporaryFolder theFolder;
+    const ClipRecipe theHlg{"hlg.mov", "320x180", cHlgMov, false};
+    const std::string theA = MakeClip(theFolder, theHlg, "testsrc2"), theB = MakeClip(theFolder, theHlg, "smptehdbars");
+    std::string theErrors;
+    ASSERT_EQ(RunGlintweave("render --transition cross --frames 6 '" + theA + "' '" + theB + "' -o '" +
+                                theFolder.PathOf("shot_%03d.png") + "'",
+                            nullptr, &theErrors),
+              0)
+        << theErrors;
+    // An untouched frame, and one of the transition.
+    for (const char* theShot : {"shot_000.png", "shot_021.png"}) {
+        SCOPED_TRACE(theShot);
+        const std::string thePath = theFolder.PathOf(theShot);
+        EXPECT_EQ(StreamFacts(thePath)["pix_fmt"], "rgb48be");
+        std::string theSamples;
+        ASSERT_EQ(RunCommand("ffmpeg -v error -i '" + thePath + "' -f rawvideo -pix_fmt rgb48be -", &theSamples), 0);
+        ASSERT_EQ(theSamples.size(), size_t(320 * 180 * 6));
+        // An 8-bit level widened to 16 bits repeats its byte; a deeper one mostly does not.
+        size_t theDeep = 0;
+        for (size_t i = 0; i < theSamples.size(); i += 2) theDeep += theSamples[i] != theSamples[i + 1];
+        EXPECT_GT(theDeep, theSamples.size() / 2 / 10);
+    }
+}
