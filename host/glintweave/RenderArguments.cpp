@@ -208,7 +208,7 @@ void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& io
                                     ioRequest.stats));
     if (!theWantsOutput) return;
     Option theOutput = TextOption("-o", "OUTPUT",
-                                  ".mp4 (H.264, AAC), .mov (ProRes 422 HQ, PCM), .mkv (lossless\n"
+                                  ".mp4 (H.264 or HEVC, AAC), .mov (ProRes 422 HQ, PCM), .mkv (lossless\n"
                                   "UT Video, FLAC), .y4m, or .png\n"
                                   "(one picture a frame: shot_%04d.png)",
                                   theJob.output);
@@ -224,18 +224,27 @@ void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& io
                                     ioRequest.plan));
     theOptions.push_back(FlagOption("--reencode", "encode every frame, copying none of the clips' pictures",
                                     theJob.reencode));
-    theOptions.push_back(ValueOption("--crf", "N", ".mp4 only: x264's quality, 0 (lossless, copying nothing) to 51,\ndefault 18",
+    theOptions.push_back(ValueOption("--crf", "N", ".mp4 only: the encoder's quality, 0 (x264: lossless, copying\nnothing) to 51, default 18 (x265: 20)",
                                      "takes a whole number from 0 to 51", [&theJob](const std::string& theValue) {
                                          long theCrf = 0;
                                          if (!ParseWhole(theValue, 0, 51, theCrf)) return false;
                                          theJob.crf = int(theCrf);
                                          return true;
                                      }));
-    theOptions.push_back(ValueOption("--preset", "NAME", ".mp4 only: x264's speed, ultrafast to placebo, default veryfast",
+    theOptions.push_back(ValueOption("--preset", "NAME", ".mp4 only: the encoder's speed, ultrafast to placebo, default\nveryfast",
                                      "is one of " + PresetList(), [&theJob](const std::string& theValue) {
                                          for (const char* thePreset : cPresets)
                                              if (theValue == thePreset) theJob.preset = theValue;
                                          return !theJob.preset.empty();
+                                     }));
+    theOptions.push_back(ValueOption("--codec", "NAME",
+                                     ".mp4 only: h264 or hevc, default the first moving clip's\n"
+                                     "(HEVC from HEVC clips, else H.264), at its depth",
+                                     "is h264 or hevc", [&theJob](const std::string& theValue) {
+                                         if (theValue == "h264") theJob.codec = video::VideoCodecChoice::kH264;
+                                         else if (theValue == "hevc") theJob.codec = video::VideoCodecChoice::kHevc;
+                                         else return false;
+                                         return true;
                                      }));
 }
 
@@ -263,6 +272,10 @@ bool CheckRenderArguments(const Arguments& theClips, RenderRequest& ioRequest, s
     }
     if ((theJob.crf >= 0 || !theJob.preset.empty()) && !IsMp4(theJob.output)) {
         outError = "--crf and --preset are for .mp4 outputs only";
+        return false;
+    }
+    if (theJob.codec != video::VideoCodecChoice::kFollowClips && !IsMp4(theJob.output)) {
+        outError = "--codec is for .mp4 outputs only";
         return false;
     }
     return true;

@@ -58,5 +58,8 @@ bool OpenTransitionClips(SInt32 theWhich, const std::string& thePathA, const std
     if (!outClipA) return false;
     // Clip B plays at its own speed in clip A's frames; its sound is resampled by time.
     if (theWhich == 3 && !(outClipB = OpenMovieClip(thePathB, outClipA->Info().rate, outError))) return false;
+    // The dialog shows 8-bit pictures: HDR ones tone mapped by the colour library.
+    outClipA->SetShownColours(video::cDisplayColours, AV_PIX_FMT_YUV420P);
+    if (outClipB) outClipB->SetShownColours(video::cDisplayColours, AV_PIX_FMT_YUV420P);
     return true;
 }

@@ -38,14 +38,14 @@ public:
     // The sound of a movie frame, as the clip it belongs to has it.
     bool GetFrameAudio(SInt32 theFrameNumber, video::AudioBlock& outAudio, std::string& outError);
 
+    // The clip holding a movie frame and the frame's number in it; null past the end.
+    video::FrameSource* ClipOf(SInt32 theFrameNumber, SInt32& outClipFrame, std::string& outError);
+
 private:
     SInt32 LengthOf(const video::FrameSource& theClip) const
     {
         return theClip.Info().still ? mStillFrames : theClip.Info().frameCount;
     }
-    // The clip holding a movie frame and the frame's number in it; null past the end.
-    video::FrameSource* ClipOf(SInt32 theFrameNumber, SInt32& outClipFrame, std::string& outError);
-
     video::FrameSource& mClipA;
     video::FrameSource* mClipB;
     SInt32 mStillFrames;

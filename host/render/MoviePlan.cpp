@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <cstdio>
 
 namespace {
@@ -31,7 +35,9 @@ void AddSegment(MoviePlan& ioPlan, const RenderJob& theJob, MovieSegment::Source
             theSegment.firstB = ioPlan.render.trims[theClip + 1].first;
         }
         if (theJob.which == 1) ++theSegment.movieEnd;
-        theSegment.why = "the transition changes every picture";
+        theSegment.why = ioPlan.render.deepTransitions
+                             ? "the transition changes every picture; made of the clips' own samples at the movie's depth"
+                             : "the transition changes every picture";
     } else if (theSource == MovieSegment::Source::PassDecoded) {
         theSegment.whyDrawn = WhyClipDrawn(ioPlan.render, theClip);
         theSegment.drawn = !theSegment.whyDrawn.empty();
@@ -304,6 +310,17 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
                   int(theSettings.width), int(theSettings.height), int(theSettings.rate.num), int(theSettings.rate.den),
                   int(thePlan.render.totalFrames));
     std::string theText = theLine;
+    if (!theSettings.videoCodec.empty()) {
+        const char* theFormatName = av_get_pix_fmt_name(AVPixelFormat(theSettings.pixelFormat));
+        const char* thePrimaries = av_color_primaries_name(AVColorPrimaries(theSettings.primaries));
+        const char* theTransfer = av_color_transfer_name(AVColorTransferCharacteristic(theSettings.transfer));
+        const char* theMatrix = av_color_space_name(AVColorSpace(theSettings.matrix));
+        std::snprintf(theLine, sizeof theLine, "pictures: %s, %s, colours %s/%s/%s%s\n", theSettings.videoCodec.c_str(),
+                      theFormatName ? theFormatName : "?", thePrimaries ? thePrimaries : "?", theTransfer ? theTransfer : "?",
+                      theMatrix ? theMatrix : "?",
+                      theSettings.hdr.hasDisplay || theSettings.hdr.hasLight ? ", with HDR10 metadata" : "");
+        theText += theLine;
+    }
     for (size_t i = 0; i < theJob.clips.size(); ++i)
         if (theJob.clips[i].Trimmed()) theText += TrimText(theJob, thePlan.render, i) + "\n";
     if (!thePlan.smartWhyNot.empty()) theText += "nothing is copied: " + thePlan.smartWhyNot + "\n";

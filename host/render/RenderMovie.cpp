@@ -1,10 +1,12 @@
 #include "RenderMovie.h"
 
 #include "AudioFrames.h"
+#include "DeepTransition.h"
 #include "FrameSource.h"
 #include "MovieClips.h"
 #include "MovieWriter.h"
 #include "MoviePlan.h"
+#include "SegmentReasons.h"
 #include "TransitionRun.h"
 #include "AvSupport.h"
 
@@ -67,16 +69,7 @@ public:
     bool DrawFrames(MovieClips& theClips, SInt32 theFirst, SInt32 theEnd, std::string& outError)
     {
         if (theFirst >= theEnd) return true;
-        if (!mCopy) {
-            const SInt32 theWidth = mPlan.settings.width, theHeight = mPlan.settings.height;
-            Rect theBounds{0, 0, SInt16(theHeight), SInt16(theWidth)};
-            GWorldPtr theWorld = nullptr;
-            if (NewGWorld(&theWorld, 32, &theBounds, nullptr, nullptr, 0) != noErr || !theWorld) {
-                outError = "out of memory for a frame of " + std::to_string(theWidth) + "x" + std::to_string(theHeight);
-                return false;
-            }
-            mCopy.reset(theWorld);
-        }
+        if (!NewFrameWorld(mCopy, outError)) return false;
         theClips.SetQuickFrames(mProxy);
         video::AudioBlock theAudio;
         for (SInt32 theFrame = theFirst; theFrame < theEnd; ++theFrame) {
@@ -90,17 +83,19 @@ public:
 
     // Runs the plug-in's transition on the two clips around a cut (or the one clip of an In or
     // an Out), writing each frame with the sound the plug-in mixed for it.
+    // With theDeep, the plug-in draws from its flat pictures and the frames written are made of
+    // the clips' own samples.
     bool RunTransitionOf(HYPluginMainProc theMain, MovieClips& theClips, const TransitionPlan& thePlan,
-                         std::string& outError)
+                         DeepTransition* theDeep, std::string& outError)
     {
-        HostSession theSession(theMain, theClips);
+        HostSession theSession(theMain, theDeep ? theDeep->Frames() : static_cast<ClipFrames&>(theClips));
         size_t theMixesDone = 0;
         std::string theSinkError;
         const SInt32 theCount = mPlan.transitionFrames;
         const bool theRan = RunTransition(
             theSession, thePlan,
             [&](SInt32 theIndex, GWorldPtr theFrame) {
-                if (mObserver.transitionFrame) mObserver.transitionFrame(theIndex, theCount, theFrame);
+                if (mObserver.transitionFrame && !theDeep) mObserver.transitionFrame(theIndex, theCount, theFrame);
                 const std::vector<AudioMix>& theMixes = theSession.AudioMixes();
                 video::AudioBlock theMix;
                 if (theIndex < theCount && mSink.CarriesAudio()) {
@@ -118,6 +113,8 @@ public:
                 }
                 // Out's end state is silent: the sound has faded out by then.
                 theMixesDone = theMixes.size();
+                if (theDeep)
+                    return WriteComposed(*theDeep, theIndex, theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
                 return Write(theFrame, mSink.CarriesAudio() ? &theMix : nullptr, theSinkError);
             },
             outError);
@@ -138,6 +135,43 @@ private:
                                 video::FirstAudioSampleOfFrame(theFrame + 1, mPlan.settings.rate));
     }
 
+    using WorldPtr = std::unique_ptr<OpaqueGrafPort, GWorldDeleter>;
+
+    // A frame of the movie's size in ioWorld, unless it has one.
+    bool NewFrameWorld(WorldPtr& ioWorld, std::string& outError) const
+    {
+        if (ioWorld) return true;
+        const SInt32 theWidth = mPlan.settings.width, theHeight = mPlan.settings.height;
+        Rect theBounds{0, 0, SInt16(theHeight), SInt16(theWidth)};
+        GWorldPtr theWorld = nullptr;
+        if (NewGWorld(&theWorld, 32, &theBounds, nullptr, nullptr, 0) != noErr || !theWorld) {
+            outError = "out of memory for a frame of " + std::to_string(theWidth) + "x" + std::to_string(theHeight);
+            return false;
+        }
+        ioWorld.reset(theWorld);
+        return true;
+    }
+
+    bool WriteComposed(DeepTransition& theDeep, SInt32 theIndex, GWorldPtr theFrame, const video::AudioBlock* theAudio,
+                       std::string& outError)
+    {
+        const AVFrame* thePicture = theDeep.Compose(theFrame, outError);
+        if (!thePicture) return false;
+        // The observer sees the movie's frame, not the flat pictures the plug-in drew from.
+        if (mObserver.transitionFrame) {
+            if (!NewFrameWorld(mShown, outError)) return false;
+            PixMapHandle thePixMap = GetGWorldPixMap(mShown.get());
+            const video::ArgbPixels theTarget{reinterpret_cast<uint8_t*>(GetPixBaseAddr(thePixMap)),
+                                              int(GetPixRowBytes(thePixMap)), int(mPlan.settings.width),
+                                              int(mPlan.settings.height)};
+            if (!mShownScaler.ToArgb(thePicture, theTarget, outError)) return false;
+            mObserver.transitionFrame(theIndex, mPlan.transitionFrames, mShown.get());
+        }
+        if (!mSink.AddDecodedFrame(thePicture, theAudio, outError)) return false;
+        if (mObserver.progress) mObserver.progress(mSink.FramesWritten(), mPlan.totalFrames);
+        return true;
+    }
+
     bool Write(GWorldPtr theFrame, const video::AudioBlock* theAudio, std::string& outError)
     {
         if (!mSink.AddFrame(theFrame, theAudio, outError)) return false;
@@ -150,7 +184,9 @@ private:
     FrameSink& mSink;
     bool mProxy;
     double mPluginSeconds = 0.0;
-    std::unique_ptr<OpaqueGrafPort, GWorldDeleter> mCopy;
+    WorldPtr mCopy;
+    WorldPtr mShown; // a composed transition frame, for the observer
+    video::FrameScaler mShownScaler;
 };
 
 // A movie file as a sink; the writer stays with the caller, who finishes it.
@@ -207,6 +243,8 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             // Every frame is asked for once.
             if (theOpen[theIndex] && !theOpen[theIndex]->Info().still) theOpen[theIndex]->SetCacheLimits(0, 0);
             if (theOpen[theIndex]) theOpen[theIndex]->SetSoundDelay(theMoviePlan.soundDelays[theIndex]);
+            if (theOpen[theIndex] && !thePlan.colourConversions[theIndex].empty())
+                theOpen[theIndex]->SetShownColours(thePlan.shownColours, thePlan.shownFormat);
         }
         return theOpen[theIndex].get();
     };
@@ -239,7 +277,12 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             MovieClips theClips(*theA, theB, thePlan.stillFrames);
             theClips.TrimClipA(theSegment.first, theSegment.end);
             if (theB) theClips.TrimClipB(theSegment.firstB, theSegment.firstB + theSegment.end - theSegment.first);
-            if (!theRender.RunTransitionOf(theMain, theClips, theTransition, outError)) return false;
+            std::unique_ptr<DeepTransition> theDeep;
+            if (thePlan.deepTransitions)
+                theDeep = std::make_unique<DeepTransition>(theClips, thePlan.settings, thePlan.composeFormat,
+                                                           !WhyClipDrawn(thePlan, theSegment.clip).empty(),
+                                                           !WhyClipDrawn(thePlan, theSegment.clipB).empty());
+            if (!theRender.RunTransitionOf(theMain, theClips, theTransition, theDeep.get(), outError)) return false;
             theCounts.rendered += theFrames;
             break;
         }

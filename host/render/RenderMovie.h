@@ -51,7 +51,9 @@ struct RenderJob {
     double at = -1.0;
     bool replace = false;   // an existing output is replaced only when set
     bool reencode = false;  // every frame encoded, none copied
-    // .mp4: x264's preset and constant rate factor; empty and -1 for the writer's own.
+    // .mp4: H.264 or HEVC, or the first moving clip's codec (HEVC from HEVC, else H.264).
+    video::VideoCodecChoice codec = video::VideoCodecChoice::kFollowClips;
+    // .mp4: the encoder's preset and constant rate factor; empty and -1 for the writer's own.
     std::string preset;
     int crf = -1;
 };

@@ -6,6 +6,12 @@
 #include "TransitionRun.h"
 #include "OutputFormats.h"
 #include "AvSupport.h"
+#include "ColourTags.h"
+#include "HdrLevels.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 extern "C" {
 #include <libavutil/mathematics.h>
@@ -104,10 +110,73 @@ void ChooseSettings(const RenderJob& theJob, const std::vector<video::ClipInfo>&
         theSettings.height = std::max<SInt32>(2, theSettings.height / 2);
     }
     theSettings.withAudio = std::any_of(theInfos.begin(), theInfos.end(), [](const auto& i) { return i.hasAudio; });
-    theSettings.primaries = theModel.primaries;
-    theSettings.transfer = theModel.transfer;
+    // One decision for all the movie's colours: the model's, as players read it. A movie of
+    // stills is read by its own size.
+    const int theHeight = theStillsOnly ? theSettings.height : theModel.quarterTurns % 2 ? theModel.width : theModel.height;
+    theSettings.primaries = video::SettledPrimaries(theModel.primaries, theHeight);
+    theSettings.transfer = video::SettledTransfer(theModel.transfer, theHeight);
+    theSettings.matrix = video::SettledMatrix(theModel.colorSpace, theHeight, false);
+    theSettings.chromaLocation = theModel.chromaLocation;
+    theSettings.hdr = theModel.hdr;
     theSettings.preset = !theJob.preset.empty() ? theJob.preset : theJob.proxy ? "ultrafast" : "";
     theSettings.crf = theJob.crf;
+}
+
+// The movie's encoder and depth follow its model clip's, with a note for each thing of the
+// model's the movie cannot keep.
+void ChooseEncoding(const RenderJob& theJob, const std::vector<video::ClipInfo>& theInfos, RenderPlan& ioPlan)
+{
+    if (!ioPlan.format) return;
+    video::MovieSettings& theSettings = ioPlan.settings;
+    const bool theStillsOnly = ioPlan.firstMoving == theInfos.size();
+    const size_t theIndex = theStillsOnly ? 0 : ioPlan.firstMoving;
+    const video::ClipInfo& theModel = theInfos[theIndex];
+    const video::VideoEncoding theEncoding =
+        video::ChooseVideoEncoding(*ioPlan.format, theJob.codec, theModel.codec, theModel.pixelFormat);
+    theSettings.videoCodec = theEncoding.encoder;
+    theSettings.pixelFormat = theEncoding.pixelFormat;
+    // Deep RGB (16-bit PNG) is made from the model's own format, which the output converts.
+    const AVPixFmtDescriptor* theMovieLayout = av_pix_fmt_desc_get(AVPixelFormat(theEncoding.pixelFormat));
+    const bool theRgb = theMovieLayout && (theMovieLayout->flags & AV_PIX_FMT_FLAG_RGB);
+    ioPlan.composeFormat = theRgb ? theModel.pixelFormat : theEncoding.pixelFormat;
+    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(ioPlan.composeFormat));
+    ioPlan.deepTransitions = theMovieLayout && theMovieLayout->comp[0].depth > 8 && theLayout &&
+                             (theLayout->flags & AV_PIX_FMT_FLAG_PLANAR) && !(theLayout->flags & AV_PIX_FMT_FLAG_RGB) &&
+                             theLayout->comp[0].depth > 8 && theModel.bitDepth > 8;
+    const std::string theName = video::Quoted(theJob.clips[theIndex]);
+    if (!theEncoding.loss.empty())
+        std::fprintf(stderr, "glintweave: note: %s %s: the movie keeps what it can\n", theName.c_str(), theEncoding.loss.c_str());
+    if (!theModel.hdrNote.empty())
+        std::fprintf(stderr, "glintweave: note: %s %s: the movie leaves that out\n", theName.c_str(), theModel.hdrNote.c_str());
+    if (theModel.dolbyVisionBase >= 0) {
+        const int theBase = theModel.dolbyVisionBase;
+        const char* theLayer = theBase == 1 ? "its HDR10 base layer" : theBase == 2 ? "its SDR base layer"
+                               : theBase == 4 ? "its HLG base layer" : "its base layer alone";
+        std::fprintf(stderr, "glintweave: note: %s is Dolby Vision: the movie carries %s, without Dolby Vision's own data\n",
+                     theName.c_str(), theLayer);
+    }
+}
+
+// Clips of another dynamic range or gamut than the movie (a player: SDR) are converted by the
+// colour library, each with a note.
+void ChooseShownColours(const RenderJob& theJob, const std::vector<video::ClipInfo>& theInfos, RenderPlan& ioPlan)
+{
+    const video::MovieSettings& theSettings = ioPlan.settings;
+    ioPlan.shownColours = ioPlan.format ? video::PictureColours{theSettings.primaries, theSettings.transfer, theSettings.matrix}
+                                        : video::cDisplayColours;
+    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(theSettings.pixelFormat));
+    const bool theYuv = theLayout && !(theLayout->flags & AV_PIX_FMT_FLAG_RGB) && theLayout->nb_components >= 3;
+    const bool theHdr = std::string(video::DynamicRangeName(ioPlan.shownColours.transfer)) != "SDR";
+    ioPlan.shownFormat = theYuv ? theSettings.pixelFormat : theHdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    ioPlan.colourConversions.assign(theInfos.size(), "");
+    for (size_t i = 0; i < theInfos.size(); ++i) {
+        const video::PictureColours theOwn = video::ClipColours(theInfos[i]);
+        if (theInfos[i].colorSpace == AVCOL_SPC_RGB || !video::NeedsColourConversion(theOwn, ioPlan.shownColours)) continue;
+        ioPlan.colourConversions[i] = video::DescribeColourConversion(theOwn, ioPlan.shownColours);
+        if (ioPlan.format)
+            std::fprintf(stderr, "glintweave: note: %s is converted to the movie's colours by zscale: %s\n",
+                         video::Quoted(theJob.clips[i]).c_str(), ioPlan.colourConversions[i].c_str());
+    }
 }
 
 std::string SizeText(SInt32 theWidth, SInt32 theHeight)
@@ -310,6 +379,8 @@ bool PlanRender(HYPluginMainProc theMain, const RenderJob& theJob, RenderPlan& o
     ChooseSettings(theJob, theInfos, outPlan);
     std::string theIgnored; // a faulty name was refused before any clip was opened
     if (!theJob.output.empty()) outPlan.format = video::OutputFormatFor(theJob.output, theIgnored);
+    ChooseEncoding(theJob, theInfos, outPlan);
+    ChooseShownColours(theJob, theInfos, outPlan);
     if (!CheckEvenSize(theJob, outPlan, theInfos, outError)) return false;
     if (outPlan.settings.width > cLargestSide || outPlan.settings.height > cLargestSide) {
         outError = "frames larger than " + std::to_string(cLargestSide) + " pixels a side are not supported";

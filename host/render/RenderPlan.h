@@ -7,6 +7,7 @@
 // 1920x1080 when larger, in even numbers. A size the job gives overrides; a proxy halves it.
 #pragma once
 
+#include "ColourConverter.h"
 #include "MovieWriter.h"
 #include "RenderMovie.h"
 
@@ -39,6 +40,16 @@ struct RenderPlan {
     SInt32 totalFrames = 0;       // the movie's, with Out's end state
     // What the output's name asks for, chosen once; null for no output (play).
     const video::OutputFormat* format = nullptr;
+    // Transition frames are made of the clips' own samples (see DeepTransition), not converted
+    // from the plug-in's 8-bit pictures: a movie of more than 8 bits from such clips.
+    bool deepTransitions = false;
+    int composeFormat = -1; // the format they are made in: the movie's, or for RGB its model clip's
+    // The colours pictures are shown in (the movie's; a player's: SDR BT.709) and the format
+    // they are converted to, and for each clip the conversion the colour library makes ("HLG
+    // BT.2020 to SDR BT.709, tone mapped"), empty for none.
+    video::PictureColours shownColours;
+    int shownFormat = -1;
+    std::vector<std::string> colourConversions;
 };
 
 // Opens each clip once, in turn, and closes it again. False with one line: a clip that cannot

@@ -57,6 +57,12 @@ const char* MatrixName(int theSpace)
     return theName ? theName : "unknown";
 }
 
+// What the movie's encoder is given: the plan's choice, else the format's own.
+int MoviePixelFormat(const RenderPlan& thePlan)
+{
+    return thePlan.settings.pixelFormat >= 0 ? thePlan.settings.pixelFormat : thePlan.format->pixelFormat;
+}
+
 } // namespace
 
 std::string WhyMovieNotCopied(const RenderJob& theJob, const RenderPlan& thePlan)
@@ -71,6 +77,11 @@ std::string WhyMovieNotCopied(const RenderJob& theJob, const RenderPlan& thePlan
     if (theJob.width > 0) return "--size " + SizeText(thePlan.settings.width, thePlan.settings.height) + ": every frame is scaled";
     std::string theWhyNot;
     if (!video::MovieTakesCopies(theJob.output, theWhyNot)) return "the output " + theWhyNot;
+    // Only the format's own encoder's pictures sit beside copied ones.
+    const std::string& theEncoder = thePlan.settings.videoCodec;
+    if (!theEncoder.empty() && theEncoder != theFormat->videoCodec)
+        return "the movie is " + std::string(theEncoder == "libx265" ? "HEVC" : theEncoder == "ffv1" ? "FFV1" : theEncoder.c_str()) +
+               ", whose pictures are all encoded";
     if (theKind == ".mp4") return WhyLosslessNotCopied(theJob);
     return "";
 }
@@ -130,19 +141,14 @@ std::string WhyCopyEndsEarlier(size_t theIndex, SInt32 theEnd, bool theTransitio
            (theTransitionAfter ? "the transition" : "its --out") + " is frame " + std::to_string(theEnd);
 }
 
-std::string WhyClipDrawn(const RenderPlan& thePlan, size_t theIndex)
-{
-    const video::OutputFormat* theFormat = thePlan.format;
-    if (!theFormat) return "the player shows drawn frames";
-    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(theFormat->pixelFormat));
-    if (!theLayout || (theLayout->flags & AV_PIX_FMT_FLAG_RGB)) return std::string(theFormat->extension) + " is encoded from RGB";
-    return WhyClipConverted(thePlan, theIndex);
-}
+namespace {
 
-std::string WhyClipConverted(const RenderPlan& thePlan, size_t theIndex)
+// Why the clip's pictures are reshaped on their way (a still, turned, fitted, of other pixels
+// than the movie's), which only drawing does; empty when they keep their shape.
+std::string WhyClipReshaped(const RenderPlan& thePlan, size_t theIndex)
 {
     const video::OutputFormat* theFormat = thePlan.format;
-    const AVPixFmtDescriptor* theLayout = theFormat ? av_pix_fmt_desc_get(AVPixelFormat(theFormat->pixelFormat)) : nullptr;
+    const AVPixFmtDescriptor* theLayout = theFormat ? av_pix_fmt_desc_get(AVPixelFormat(MoviePixelFormat(thePlan))) : nullptr;
     const bool theRgb = theLayout && (theLayout->flags & AV_PIX_FMT_FLAG_RGB);
     const video::ClipInfo& theInfo = thePlan.infos[theIndex];
     const video::MovieSettings& theMovie = thePlan.settings;
@@ -151,7 +157,47 @@ std::string WhyClipConverted(const RenderPlan& thePlan, size_t theIndex)
     if (!FillsFrame(theInfo, theMovie.width, theMovie.height)) return "fitted on black";
     if (theRgb) return theInfo.colorSpace == AVCOL_SPC_RGB ? "" : "its pictures are not RGB";
     if (theInfo.colorSpace == AVCOL_SPC_RGB) return "its pictures are not YUV";
-    const int theMovieSpace = video::ColorSpaceForHeight(theMovie.height & ~1);
+    return "";
+}
+
+// The colour library's conversion of the clip's dynamic range or gamut, for people.
+std::string ColourLibraryConversion(const RenderPlan& thePlan, size_t theIndex)
+{
+    if (theIndex >= thePlan.colourConversions.size() || thePlan.colourConversions[theIndex].empty()) return "";
+    return "its colours are converted by zscale, " + thePlan.colourConversions[theIndex];
+}
+
+} // namespace
+
+std::string WhyClipDrawn(const RenderPlan& thePlan, size_t theIndex)
+{
+    const video::OutputFormat* theFormat = thePlan.format;
+    if (!theFormat) return "the player shows drawn frames";
+    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(MoviePixelFormat(thePlan)));
+    if (theLayout && (theLayout->flags & AV_PIX_FMT_FLAG_RGB) && theLayout->comp[0].depth > 8) {
+        // 16-bit RGB is converted from the decoded picture, which keeps a deep clip's levels.
+        const video::ClipInfo& theInfo = thePlan.infos[theIndex];
+        if (theInfo.still) return "a still is drawn once for all its frames";
+        if (theInfo.quarterTurns != 0) return "turned upright";
+        if (!FillsFrame(theInfo, thePlan.settings.width, thePlan.settings.height)) return "fitted on black";
+        return theInfo.colorSpace == AVCOL_SPC_RGB ? "its pictures are RGB" : "";
+    }
+    if (!theLayout || (theLayout->flags & AV_PIX_FMT_FLAG_RGB)) return std::string(theFormat->extension) + " is encoded from RGB";
+    // The colour library hands over pictures in the movie's colours: they need no drawing.
+    if (!ColourLibraryConversion(thePlan, theIndex).empty()) return WhyClipReshaped(thePlan, theIndex);
+    return WhyClipConverted(thePlan, theIndex);
+}
+
+std::string WhyClipConverted(const RenderPlan& thePlan, size_t theIndex)
+{
+    const std::string theReshaped = WhyClipReshaped(thePlan, theIndex);
+    if (!theReshaped.empty()) return theReshaped;
+    const video::ClipInfo& theInfo = thePlan.infos[theIndex];
+    const video::MovieSettings& theMovie = thePlan.settings;
+    const std::string theLibrary = ColourLibraryConversion(thePlan, theIndex);
+    if (!theLibrary.empty()) return theLibrary;
+    if (theInfo.colorSpace == AVCOL_SPC_RGB) return "";
+    const int theMovieSpace = video::SettledMatrix(theMovie.matrix, theMovie.height & ~1, false);
     if (theInfo.colorSpace != theMovieSpace)
         return std::string("its colours are converted from ") + MatrixName(theInfo.colorSpace) + " to " +
                MatrixName(theMovieSpace);

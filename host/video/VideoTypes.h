@@ -13,6 +13,20 @@ struct FrameRate {
     SInt32 den = 1;
 };
 
+// HDR10's static metadata in the units the encoders and the HEVC SEI take: chromaticities in
+// 1/50000, luminance in 1/10000 cd/m2, light levels in cd/m2. Primaries red, green, blue.
+struct HdrLevels {
+    bool hasDisplay = false;
+    int primaries[3][2] = {};
+    int whitePoint[2] = {};
+    SInt64 maxLuminance = 0;
+    SInt64 minLuminance = 0;
+    bool hasLight = false;
+    int maxContent = 0; // MaxCLL
+    int maxAverage = 0; // MaxFALL
+    bool operator==(const HdrLevels&) const = default;
+};
+
 struct ClipInfo {
     // Upright: a picture the file says to turn (a phone's portrait movie, a photo's
     // orientation) is measured, and drawn, turned.
@@ -32,6 +46,17 @@ struct ClipInfo {
     // and whether they use the full range of levels.
     int colorSpace = 2;
     bool fullRange = false;
+    // The decoded pictures' AVPixelFormat, the bits of each sample (8, 10, 12) and where chroma
+    // samples sit (AVChromaLocation).
+    int pixelFormat = -1;
+    int bitDepth = 8;
+    int chromaLocation = 0;
+    int codec = 0; // AVCodecID of its pictures
+    HdrLevels hdr; // only what is sane; see ReadHdrLevels
+    std::string hdrNote; // why HDR metadata it gives is left out; empty when none was
+    // Dolby Vision's configuration record: its base layer's compatibility id (1 HDR10, 2 SDR,
+    // 4 HLG, 0 none); -1 for a clip without Dolby Vision.
+    int dolbyVisionBase = -1;
     // The shape of a pixel, width to height (8:9 for NTSC DV); 1:1 where the file gives none.
     SInt32 pixelAspectNum = 1;
     SInt32 pixelAspectDen = 1;

@@ -64,6 +64,8 @@ TEST(CommandLine, EveryCommandRefusesAFaultyCommandLineInOneLine)
         {"render --transition out --preset slowest a.mp4 -o out.mp4",
          "--preset is one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo, "
          "not 'slowest'"},
+        {"render --transition out --codec vp9 a.mp4 -o out.mp4", "glintweave render: --codec is h264 or hevc, not 'vp9'"},
+        {"render --transition out --codec hevc a.mp4 -o out.mov", "glintweave render: --codec is for .mp4 outputs only"},
         {"render --transition cross a.mp4 -o out.mp4", "glintweave render: cross takes two clips or more, not 1"},
         {"play --transition in", "glintweave play: in takes a clip or more, not 0"},
         {"configure --transition cross a.mp4 b.mp4 c.mp4",

@@ -283,7 +283,8 @@ double MeanDifference(const std::vector<UInt8>& theOne, const std::vector<UInt8>
 }
 
 // Decoded pictures go straight to the encoder: the same pictures as drawn from the clip, exact
-// in a raw movie, nearest their own in a compressed one; a picture sequence takes only GWorlds.
+// in a raw movie, nearest their own in a compressed one or a picture sequence (converted to RGB,
+// as 16-bit PNGs of deep clips are).
 TEST(MovieWriter, TakesDecodedPictures)
 {
     TemporaryFolder theFolder;
@@ -295,22 +296,15 @@ TEST(MovieWriter, TakesDecodedPictures)
     ASSERT_TRUE(theSource);
     struct Case {
         const char* name;
-        bool takes;
         bool exact;
     };
-    for (const Case& theCase : {Case{"raw.y4m", true, true}, Case{"h264.mp4", true, false}, Case{"shot_%02d.png", false, false}}) {
+    for (const Case& theCase : {Case{"raw.y4m", true}, Case{"h264.mp4", false}, Case{"shot_%02d.png", false}}) {
         SCOPED_TRACE(theCase.name);
         const std::string thePath = theFolder.PathOf(theCase.name);
         auto theWriter = CreateWriter(thePath, SettingsOf(128, 96, {10, 1}));
         ASSERT_TRUE(theWriter);
         std::string theError;
-        const AVFrame* thePicture = theSource->DecodedFrame(0, theError);
-        ASSERT_TRUE(thePicture) << theError;
-        if (!theCase.takes) {
-            EXPECT_FALSE(theWriter->AddDecodedFrame(thePicture, nullptr, theError));
-            EXPECT_EQ(theError, "this output takes only drawn pictures");
-            continue;
-        }
+        const AVFrame* thePicture = nullptr;
         for (SInt32 i = 0; i < 20; ++i) {
             thePicture = theSource->DecodedFrame(i, theError);
             ASSERT_TRUE(thePicture && theWriter->AddDecodedFrame(thePicture, nullptr, theError)) << theError;

@@ -176,7 +176,8 @@ bool Yuv420ToArgb(const AVFrame* theFrame, const ArgbPixels& theTarget, AVColorS
 
 bool ArgbToYuv420(const ArgbPixels& theSource, AVFrame* theFrame, AVColorSpace theSpace)
 {
-    if (theFrame->format != AV_PIX_FMT_YUV420P || !SameEvenSize(theSource, theFrame)) return false;
+    const bool theKnownSpace = theSpace == AVCOL_SPC_BT709 || theSpace == AVCOL_SPC_SMPTE170M || theSpace == AVCOL_SPC_BT470BG;
+    if (theFrame->format != AV_PIX_FMT_YUV420P || !theKnownSpace || !SameEvenSize(theSource, theFrame)) return false;
     const Weights& theWeights = theSpace == AVCOL_SPC_BT709 ? cBt709 : cBt601;
     auto theRow = [&](int theNumber) {
         theNumber = std::clamp(theNumber, 0, theSource.height - 1);

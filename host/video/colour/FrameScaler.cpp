@@ -103,7 +103,8 @@ bool FrameScaler::ToArgb(const AVFrame* theFrame, const ArgbPixels& theTarget, s
 
 bool FrameScaler::FromArgb(const ArgbPixels& theSource, AVFrame* theFrame, std::string& outError)
 {
-    AVColorSpace theSpace = ColorSpaceForHeight(theFrame->height);
+    // The movie's matrix where the frame is given one, else the usual one for its height.
+    const AVColorSpace theSpace = AVColorSpace(SettledMatrix(theFrame->colorspace, theFrame->height, false));
     if (IsYuv(theFrame->format)) {
         theFrame->colorspace = theSpace;
         theFrame->color_range = AVCOL_RANGE_MPEG;

@@ -21,8 +21,8 @@ public:
     // Scales theFrame, in any pixel format, to the whole of theTarget.
     bool ToArgb(const AVFrame* theFrame, const ArgbPixels& theTarget, std::string& outError);
 
-    // Scales theSource into theFrame, whose format, size and buffers are already set, tagging
-    // the frame with the colour matrix used.
+    // Scales theSource into theFrame, whose format, size and buffers are already set, with the
+    // frame's colour matrix (untagged: the usual one for its height), tagging it with the one used.
     bool FromArgb(const ArgbPixels& theSource, AVFrame* theFrame, std::string& outError);
 
     // Scales the top left theWidth x theHeight of theFrom, a YUV picture, into theTo, whose

@@ -75,9 +75,12 @@ bool CheckStream(const AVStream* theStream, const MovieSettings& theMovie, const
         outWhyNot = "is " + SizeText(theCodec->width, theCodec->height) + ", the movie " + SizeText(theMovie.width, theMovie.height);
         return false;
     }
-    if (theCodec->format != theFormat.pixelFormat) {
+    const int theMoviePixels = theMovie.pixelFormat >= 0 ? theMovie.pixelFormat : theFormat.pixelFormat;
+    if (theCodec->format != theMoviePixels) {
         const char* theName = av_get_pix_fmt_name(AVPixelFormat(theCodec->format));
-        outWhyNot = std::string("is stored as ") + (theName ? theName : "unknown pixels") + ", not " + theKind.pixels;
+        const char* theMovieName = av_get_pix_fmt_name(AVPixelFormat(theMoviePixels));
+        outWhyNot = std::string("is stored as ") + (theName ? theName : "unknown pixels") + ", not " +
+                    (theMoviePixels == theFormat.pixelFormat || !theMovieName ? theKind.pixels : theMovieName);
         return false;
     }
     const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(theFormat.pixelFormat));
@@ -104,10 +107,17 @@ bool CheckStream(const AVStream* theStream, const MovieSettings& theMovie, const
             return false;
         }
     }
+    // Copied pictures keep their own tags: reserved ones would stay in the movie.
+    if (theCodec->color_primaries == AVCOL_PRI_RESERVED || theCodec->color_primaries == AVCOL_PRI_RESERVED0 ||
+        theCodec->color_trc == AVCOL_TRC_RESERVED || theCodec->color_trc == AVCOL_TRC_RESERVED0 ||
+        theCodec->color_space == AVCOL_SPC_RESERVED) {
+        outWhyNot = "has colour tags of reserved values";
+        return false;
+    }
     const int theHeight = theMovie.height;
     if (SettledPrimaries(theCodec->color_primaries, theHeight) != SettledPrimaries(theMovie.primaries, theHeight) ||
         SettledTransfer(theCodec->color_trc, theHeight) != SettledTransfer(theMovie.transfer, theHeight) ||
-        SettledMatrix(theCodec->color_space, theHeight, theRgb) != SettledMatrix(AVCOL_SPC_UNSPECIFIED, theHeight, theRgb)) {
+        SettledMatrix(theCodec->color_space, theHeight, theRgb) != SettledMatrix(theMovie.matrix, theHeight, theRgb)) {
         outWhyNot = "has other colour tags than the movie";
         return false;
     }

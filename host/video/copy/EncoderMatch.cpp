@@ -13,6 +13,8 @@ const char* X264Profile(int theProfile)
         return "baseline";
     case 77:
         return "main";
+    case 110:
+        return "high10";
     default:
         return "high";
     }

@@ -4,9 +4,11 @@
 #include "FrameCache.h"
 #include "FrameCount.h"
 #include "FrameScaler.h"
+#include "HdrLevels.h"
 #include "MediaInput.h"
 
 extern "C" {
+#include <libavutil/dovi_meta.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -130,6 +132,12 @@ struct FrameSource::State {
     bool fitting = false;
     std::vector<uint8_t> turning; // the picture before it is turned upright
 
+    // Pictures of the clip's colours become the movie's, when they differ in range or gamut.
+    std::unique_ptr<ColourConverter> converter;
+    FramePtr converted;
+    // theDecoded as it is shown: converted, valid until the next call; null with the reason.
+    const AVFrame* Shown(const AVFrame* theDecoded, std::string& outError);
+
     // Scales a decoded picture, turned upright, to the whole of theTarget.
     bool ScaleUpright(const AVFrame* theDecoded, const ArgbPixels& theTarget, std::string& outError);
 
@@ -196,6 +204,15 @@ bool FrameSource::State::Open(const std::string& thePath, FrameRate theRate, std
     const bool theYuv = theLayout && !(theLayout->flags & AV_PIX_FMT_FLAG_RGB) && theLayout->nb_components >= 3;
     info.colorSpace = theYuv ? InputColorSpace(theFirst) : AVCOL_SPC_RGB;
     info.fullRange = IsFullRangeYuv(theFirst);
+    info.pixelFormat = theFirst->format;
+    info.bitDepth = theLayout ? theLayout->comp[0].depth : 8;
+    info.chromaLocation = theFirst->chroma_location;
+    info.codec = input.Stream()->codecpar->codec_id;
+    ReadHdrLevels(input.Stream(), theFirst, info.hdr, info.hdrNote);
+    size_t theDoviSize = 0;
+    const uint8_t* theDovi = av_stream_get_side_data(input.Stream(), AV_PKT_DATA_DOVI_CONF, &theDoviSize);
+    if (theDovi && theDoviSize >= sizeof(AVDOVIDecoderConfigurationRecord))
+        info.dolbyVisionBase = reinterpret_cast<const AVDOVIDecoderConfigurationRecord*>(theDovi)->dv_bl_signal_compatibility_id;
     const AVRational theAspect = av_guess_sample_aspect_ratio(input.Format(), input.Stream(), const_cast<AVFrame*>(theFirst));
     if (theAspect.num > 0 && theAspect.den > 0) {
         info.pixelAspectNum = theAspect.num;
@@ -413,6 +430,17 @@ bool FrameSource::State::ScaleUpright(const AVFrame* theDecoded, const ArgbPixel
     return true;
 }
 
+const AVFrame* FrameSource::State::Shown(const AVFrame* theDecoded, std::string& outError)
+{
+    if (!converter || !theDecoded) return theDecoded;
+    if (!converted) converted.reset(av_frame_alloc());
+    if (!converted) {
+        outError = "out of memory converting a picture of " + Quoted(FileNameOf(path));
+        return nullptr;
+    }
+    return converter->Convert(theDecoded, converted.get(), outError) ? converted.get() : nullptr;
+}
+
 FrameSource::FrameSource(std::unique_ptr<State> theState) : mState(std::move(theState)) {}
 
 FrameSource::~FrameSource() = default;
@@ -471,7 +499,7 @@ bool FrameSource::DrawFrame(SInt32 theFrame, GWorldPtr theDestination, std::stri
         if (thePixels) {
             ++theState.statistics.cacheHits;
         } else {
-            const AVFrame* theDecoded = theState.Decoded(theFrame, outError);
+            const AVFrame* theDecoded = theState.Shown(theState.Decoded(theFrame, outError), outError);
             if (!theDecoded) return false;
             if (!theState.cache.Keeps()) return theState.ScaleUpright(theDecoded, theTarget, outError);
             thePixels = theState.cache.Store(theFrame, theWidth, theHeight);
@@ -503,7 +531,7 @@ const AVFrame* FrameSource::DecodedFrame(SInt32 theFrame, std::string& outError)
             outError = "frame " + std::to_string(theFrame) + " is outside " + Quoted(FileNameOf(theState.path));
             return nullptr;
         }
-        return theState.Decoded(theFrame, outError);
+        return theState.Shown(theState.Decoded(theFrame, outError), outError);
     } catch (const std::bad_alloc&) {
         outError = "out of memory decoding frame " + std::to_string(theFrame);
         return nullptr;
@@ -557,6 +585,28 @@ void FrameSource::SetFitting(bool theFitting) noexcept
 void FrameSource::SetQuickScaling(bool theQuick) noexcept
 {
     mState->scaler.SetQuick(theQuick);
+}
+
+PictureColours FrameSource::OwnColours() const noexcept
+{
+    return ClipColours(mState->info);
+}
+
+void FrameSource::SetShownColours(const PictureColours& theColours, int theFormat) noexcept
+{
+    try {
+        State& theState = *mState;
+        const PictureColours theOwn = OwnColours();
+        const bool theYuv = theState.info.colorSpace != AVCOL_SPC_RGB;
+        if (theYuv && NeedsColourConversion(theOwn, theColours))
+            theState.converter = std::make_unique<ColourConverter>(theOwn, theColours, theFormat);
+        else
+            theState.converter.reset();
+        // Pictures kept from before show the old colours.
+        theState.cache.Clear();
+    } catch (const std::bad_alloc&) {
+        mState->converter.reset();
+    }
 }
 
 FrameSource::Statistics FrameSource::GetStatistics() const noexcept

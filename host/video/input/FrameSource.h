@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AudioFrames.h"
+#include "ColourConverter.h"
 #include "QuickDraw.h"
 #include "VideoTypes.h"
 
@@ -65,6 +66,15 @@ public:
 
     // Scaling from now on quick (bilinear at its fastest) rather than smooth: for proxies.
     void SetQuickScaling(bool theQuick) noexcept;
+
+    // From now on pictures are shown, drawn and handed out as pictures of theColours, in
+    // theFormat (planar YUV), converted by the colour library where the clip's dynamic range or
+    // gamut is another (see NeedsColourConversion); else as they are. A still's kept picture
+    // is drawn again.
+    void SetShownColours(const PictureColours& theColours, int theFormat) noexcept;
+
+    // The clip's own colours, as players read them.
+    PictureColours OwnColours() const noexcept;
 
     // What the reader did, for tests and benchmarks.
     struct Statistics {

@@ -4,6 +4,7 @@
 #include "ClipCopy.h"
 #include "EncoderMatch.h"
 #include "EncodeWorker.h"
+#include "HdrLevels.h"
 #include "ParallelAudioEncoder.h"
 #include "PendingFile.h"
 
@@ -76,15 +77,20 @@ bool HasAlpha(int theFormat)
 std::string CodecLabel(const AVCodecContext* theContext)
 {
     const AVCodec* theCodec = theContext->codec;
+    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(theContext->pix_fmt);
+    const int theDepth = theLayout && theCodec->type == AVMEDIA_TYPE_VIDEO ? theLayout->comp[0].depth : 8;
+    const std::string theBits = theDepth > 8 ? std::to_string(theDepth) + "-bit" : "";
     switch (theCodec->id) {
     case AV_CODEC_ID_H264:
-        return std::string("H.264 (") + theCodec->name + ")";
+        return std::string("H.264 (") + theCodec->name + (theBits.empty() ? "" : ", " + theBits) + ")";
+    case AV_CODEC_ID_HEVC:
+        return std::string("HEVC (") + theCodec->name + (theBits.empty() ? "" : ", " + theBits) + ")";
     case AV_CODEC_ID_MPEG4:
         return "MPEG-4 Part 2";
     case AV_CODEC_ID_UTVIDEO:
         return "UT Video (lossless RGB)";
     case AV_CODEC_ID_WRAPPED_AVFRAME:
-        return "raw 4:2:0";
+        return "raw 4:2:0" + (theBits.empty() ? "" : " " + theBits);
     case AV_CODEC_ID_AAC:
         return "AAC";
     case AV_CODEC_ID_FLAC:
@@ -92,7 +98,7 @@ std::string CodecLabel(const AVCodecContext* theContext)
     case AV_CODEC_ID_PRORES:
         return HasAlpha(theContext->pix_fmt) ? "ProRes 4444 with alpha" : "ProRes 422 HQ";
     case AV_CODEC_ID_FFV1:
-        return "FFV1 (lossless)";
+        return "FFV1 (lossless" + (theBits.empty() ? "" : ", " + theBits) + ")";
     case AV_CODEC_ID_PCM_S24LE:
         return "PCM";
     default:
@@ -171,12 +177,17 @@ private:
     int64_t mVideoPackets = 0;
     int mReorderDelay = 0;
     PacketPtr mSample;
-    struct {
+    struct Colours {
         AVColorPrimaries primaries;
         AVColorTransferCharacteristic transfer;
         AVColorSpace matrix;
         AVColorRange range;
-    } mTrackColours{};
+        AVChromaLocation chroma;
+    };
+    Colours mTrackColours{};
+    // The same, and the pixels' shape, for the caller's thread: the encoder belongs to the worker.
+    Colours mPictureColours{};
+    AVRational mPictureShape{0, 1};
     EncodeWorker mWorker;
 };
 
@@ -216,6 +227,8 @@ bool ContainerOutput::Open(const std::string& thePath, const OutputFormat& theFo
         outError = Failure("prepare", theResult < 0 ? theResult : AVERROR(ENOMEM));
         return false;
     }
+    // Y4M's headers for more than 8 bits (C420p10 and the like) are FFmpeg's, not the format's first.
+    if (std::strcmp(theFormat.muxer, "yuv4mpegpipe") == 0) mFormat->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
     if (!OpenVideo(theFormat, theSettings, outError)) return false;
     if (theSettings.withAudio && theFormat.audioCodec && !OpenAudio(theFormat, outError)) return false;
 
@@ -246,10 +259,12 @@ bool ContainerOutput::Open(const std::string& thePath, const OutputFormat& theFo
 
 bool ContainerOutput::OpenVideo(const OutputFormat& theFormat, const MovieSettings& theSettings, std::string& outError)
 {
-    const AVCodec* theCodec = avcodec_find_encoder_by_name(theFormat.videoCodec);
-    if (!theCodec && theFormat.fallbackVideoCodec) theCodec = avcodec_find_encoder_by_name(theFormat.fallbackVideoCodec);
+    const std::string theName = theSettings.videoCodec.empty() ? theFormat.videoCodec : theSettings.videoCodec;
+    const AVCodec* theCodec = avcodec_find_encoder_by_name(theName.c_str());
+    if (!theCodec && theSettings.videoCodec.empty() && theFormat.fallbackVideoCodec)
+        theCodec = avcodec_find_encoder_by_name(theFormat.fallbackVideoCodec);
     if (!theCodec) {
-        outError = std::string("FFmpeg has no ") + theFormat.videoCodec + " encoder for " + Quoted(FileNameOf(mPath));
+        outError = "FFmpeg has no " + theName + " encoder for " + Quoted(FileNameOf(mPath));
         return false;
     }
     mVideoCodec = theCodec;
@@ -280,6 +295,8 @@ bool ContainerOutput::OpenVideo(const OutputFormat& theFormat, const MovieSettin
     mPictureFormat = theEncoder->pix_fmt;
     mPictureWidth = theEncoder->width;
     mPictureHeight = theEncoder->height;
+    mPictureColours = mTrackColours;
+    mPictureShape = theEncoder->sample_aspect_ratio;
     mVideoStream = avformat_new_stream(mFormat.get(), nullptr);
     if (!mVideoStream) {
         outError = Failure("prepare", AVERROR(ENOMEM));
@@ -292,6 +309,13 @@ bool ContainerOutput::OpenVideo(const OutputFormat& theFormat, const MovieSettin
         outError = Failure("prepare", theResult);
         return false;
     }
+    // Apple's players take HEVC only with every parameter set in the sample description.
+    if (theCodec->id == AV_CODEC_ID_HEVC && std::strcmp(theFormat.muxer, "mp4") == 0)
+        mVideoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+    if (!AddHdrSideData(mVideoStream, theSettings.hdr)) {
+        outError = Failure("prepare", AVERROR(ENOMEM));
+        return false;
+    }
     if (mCopying) {
         // One sample description for all the pictures, copied and encoded: the movie's colour
         // tags, though the encoder repeats the clips' own, and every parameter set in one record.
@@ -300,6 +324,7 @@ bool ContainerOutput::OpenVideo(const OutputFormat& theFormat, const MovieSettin
         theTrack->color_trc = mTrackColours.transfer;
         theTrack->color_space = mTrackColours.matrix;
         theTrack->color_range = mTrackColours.range;
+        theTrack->chroma_location = mTrackColours.chroma;
         mEncoderHeaders.assign(theEncoder->extradata, theEncoder->extradata + theEncoder->extradata_size);
         if (mIntraCopies) {
             // The track's codec private data is the encoder's: the copied pictures need the same.
@@ -338,7 +363,8 @@ bool ContainerOutput::StartVideoEncoder(std::string& outError)
         return false;
     }
     AVCodecContext* theEncoder = mVideo.get();
-    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(theFormat.pixelFormat));
+    const int thePixelFormat = theSettings.pixelFormat >= 0 ? theSettings.pixelFormat : theFormat.pixelFormat;
+    const AVPixFmtDescriptor* theLayout = av_pix_fmt_desc_get(AVPixelFormat(thePixelFormat));
     const bool theYuv = theLayout && !(theLayout->flags & AV_PIX_FMT_FLAG_RGB) && theLayout->nb_components >= 3;
     const bool theGrey = theLayout && theLayout->nb_components == 1;
     bool theNeedsEven = NeedsEvenSize(theFormat);
@@ -352,7 +378,7 @@ bool ContainerOutput::StartVideoEncoder(std::string& outError)
     AVRational theRate{theSettings.rate.num, theSettings.rate.den};
     theEncoder->time_base = av_inv_q(theRate);
     theEncoder->framerate = theRate;
-    theEncoder->pix_fmt = AVPixelFormat(theFormat.pixelFormat);
+    theEncoder->pix_fmt = AVPixelFormat(thePixelFormat);
     theEncoder->thread_count = CodecThreadCount();
     theEncoder->gop_size = theSettings.keyFrameInterval > 0 ? theSettings.keyFrameInterval
                                                             : std::max(1, int(2 * av_q2d(theRate) + 0.5));
@@ -360,9 +386,18 @@ bool ContainerOutput::StartVideoEncoder(std::string& outError)
     theEncoder->color_primaries = AVColorPrimaries(SettledPrimaries(theSettings.primaries, theEncoder->height));
     theEncoder->color_trc = AVColorTransferCharacteristic(SettledTransfer(theSettings.transfer, theEncoder->height));
     // Grey pictures have no matrix; they use every level, as the scaler writes them.
-    theEncoder->colorspace = theYuv ? ColorSpaceForHeight(theEncoder->height) : theGrey ? AVCOL_SPC_UNSPECIFIED : AVCOL_SPC_RGB;
+    theEncoder->colorspace = theYuv    ? AVColorSpace(SettledMatrix(theSettings.matrix, theEncoder->height, false))
+                             : theGrey ? AVCOL_SPC_UNSPECIFIED
+                                       : AVCOL_SPC_RGB;
     theEncoder->color_range = theYuv ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
-    mTrackColours = {theEncoder->color_primaries, theEncoder->color_trc, theEncoder->colorspace, theEncoder->color_range};
+    theEncoder->chroma_sample_location =
+        theYuv && theLayout->log2_chroma_h > 0 ? AVChromaLocation(theSettings.chromaLocation) : AVCHROMA_LOC_UNSPECIFIED;
+    mTrackColours = {theEncoder->color_primaries, theEncoder->color_trc, theEncoder->colorspace, theEncoder->color_range,
+                     theEncoder->chroma_sample_location};
+    // The encoders' own words for where chroma sits and the HDR metadata, for their SEI and VUI.
+    std::string theSeiParams;
+    if (theEncoder->chroma_sample_location != AVCHROMA_LOC_UNSPECIFIED)
+        theSeiParams = ":chromaloc=" + std::to_string(int(theEncoder->chroma_sample_location) - 1);
     if (mFormat->oformat->flags & AVFMT_GLOBALHEADER) theEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* theOptions = nullptr;
@@ -381,10 +416,22 @@ bool ContainerOutput::StartVideoEncoder(std::string& outError)
                 av_dict_free(&theOptions);
                 return false;
             }
+            theParams += theSeiParams;
+            if (!X264HdrParams(theSettings.hdr).empty()) theParams += ":" + X264HdrParams(theSettings.hdr);
             av_dict_set(&theOptions, "x264-params", theParams.c_str(), 0);
             break;
         }
-        av_dict_set(&theOptions, "x264-params", "sliced-threads=1:rc-lookahead=3:bframes=1:mbtree=0", 0);
+        theSeiParams = "sliced-threads=1:rc-lookahead=3:bframes=1:mbtree=0" + theSeiParams;
+        if (!X264HdrParams(theSettings.hdr).empty()) theSeiParams += ":" + X264HdrParams(theSettings.hdr);
+        av_dict_set(&theOptions, "x264-params", theSeiParams.c_str(), 0);
+        break;
+    case AV_CODEC_ID_HEVC:
+        // x265 would print its settings on stderr; crf 20 looks as x264's 18 does, at a smaller size.
+        av_dict_set(&theOptions, "preset", theSettings.preset.empty() ? "veryfast" : theSettings.preset.c_str(), 0);
+        av_dict_set(&theOptions, "crf", theSettings.crf >= 0 ? std::to_string(theSettings.crf).c_str() : "20", 0);
+        theSeiParams = "log-level=error" + theSeiParams;
+        if (!X265HdrParams(theSettings.hdr).empty()) theSeiParams += ":" + X265HdrParams(theSettings.hdr);
+        av_dict_set(&theOptions, "x265-params", theSeiParams.c_str(), 0);
         break;
     case AV_CODEC_ID_MPEG4:
         theEncoder->flags |= AV_CODEC_FLAG_QSCALE;
@@ -629,7 +676,11 @@ bool ContainerOutput::WriteVideo(const ArgbPixels& thePicture, std::string& outE
         theSource.width = theFrame->width;
         theSource.height = theFrame->height;
     }
+    theFrame->colorspace = mPictureColours.matrix;
     if (!mScaler.FromArgb(theSource, theFrame.get(), outError)) return false;
+    theFrame->color_primaries = mPictureColours.primaries;
+    theFrame->color_trc = mPictureColours.transfer;
+    theFrame->chroma_location = mPictureColours.chroma;
     theFrame->pts = mVideoPts++;
     return mWorker.Post(EncodeWorker::Job{std::move(theFrame), {}, nullptr}, outError);
 }
@@ -646,7 +697,7 @@ bool ContainerOutput::WriteCopiedPacket(PacketPtr thePacket, std::string& outErr
 
 bool ContainerOutput::WriteDecoded(const AVFrame* thePicture, std::string& outError)
 {
-    if (mVideo->colorspace == AVCOL_SPC_RGB) {
+    if (mPictureColours.matrix == AVCOL_SPC_RGB) {
         outError = "cannot write a decoded picture into " + Quoted(FileNameOf(mPath)) + ": its encoder takes RGB";
         return false;
     }
@@ -672,11 +723,12 @@ bool ContainerOutput::WriteDecoded(const AVFrame* thePicture, std::string& outEr
         theFrame = NewPicture(outError);
         if (!theFrame || !mDecodedScaler.Convert(thePicture, theWidth, theHeight, theFrame.get(), outError)) return false;
     }
-    theFrame->sample_aspect_ratio = mVideo->sample_aspect_ratio;
-    theFrame->color_primaries = mVideo->color_primaries;
-    theFrame->color_trc = mVideo->color_trc;
-    theFrame->colorspace = mVideo->colorspace;
+    theFrame->sample_aspect_ratio = mPictureShape;
+    theFrame->color_primaries = mPictureColours.primaries;
+    theFrame->color_trc = mPictureColours.transfer;
+    theFrame->colorspace = mPictureColours.matrix;
     theFrame->color_range = AVCOL_RANGE_MPEG;
+    theFrame->chroma_location = mPictureColours.chroma;
     theFrame->pts = mVideoPts++;
     return mWorker.Post(EncodeWorker::Job{std::move(theFrame), {}, nullptr}, outError);
 }

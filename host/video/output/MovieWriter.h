@@ -1,6 +1,7 @@
 // Writes a movie frame by frame from GWorlds and per-frame sound. The kind of file comes from
 // the output's extension:
-//   .mp4  H.264 (libx264 when FFmpeg has it, else MPEG-4 Part 2) with AAC sound
+//   .mp4  H.264 (libx264 when FFmpeg has it, else MPEG-4 Part 2) or HEVC (libx265), with AAC
+//         sound
 //   .mov  ProRes 422 HQ with 24-bit PCM sound, for further editing
 //   .mkv  UT Video on RGB with FLAC sound: lossless, for further editing
 //   .y4m  raw 4:2:0 pictures, no sound
@@ -37,11 +38,21 @@ struct MovieSettings {
     FrameRate rate;
     bool withAudio = false;       // ignored by formats without sound (see CarriesAudio)
     SInt32 keyFrameInterval = 0;  // frames between key frames; 0: about two seconds
-    // The pictures' primaries and transfer, tagged on the movie (ClipInfo's numbers); untagged
-    // ones are tagged as the usual ones for the movie's size.
+    // The pictures' primaries, transfer and YUV matrix, tagged on the movie (ClipInfo's
+    // numbers), and where their chroma samples sit (AVChromaLocation); untagged ones are tagged
+    // as the usual ones for the movie's size.
     int primaries = 2;
     int transfer = 2;
-    // H.264 only: x264's preset and constant rate factor; empty and -1 for veryfast and 18.
+    int matrix = 2;
+    int chromaLocation = 0;
+    // The video encoder and the pixel format it is given (see ChooseVideoEncoding); empty and
+    // -1 for the format's own.
+    std::string videoCodec;
+    int pixelFormat = -1;
+    // HDR10's metadata, into the stream's tags and the encoder's SEI.
+    HdrLevels hdr;
+    // H.264 and HEVC only: the encoder's preset and constant rate factor; empty and -1 for
+    // veryfast and the writer's own quality (x264's 18, x265's 20).
     std::string preset;
     int crf = -1;
     // .mp4, .mov and .mkv only: the clips whose pictures AddCopiedPackets copies, examined for
@@ -73,8 +84,8 @@ public:
     // AudioSamplesInFrame(frame, rate), so sound never drifts from picture.
     bool AddFrame(GWorldPtr theFrame, const AudioBlock* theAudio, std::string& outError) noexcept;
 
-    // Appends one frame as a decoder gave it: a YUV picture, not turned, of the movie's colour
-    // matrix (ColorSpaceForHeight) and the movie's shape, at any size and in any format, which
+    // Appends one frame as a decoder gave it: a YUV picture, not turned, of the movie's colours
+    // (MovieSettings' matrix, transfer, primaries) and shape, at any size, depth and format, which
     // are converted straight to the encoder's (a picture of the movie's size and the encoder's
     // format goes as it is, never through ARGB). Only for the formats whose encoders work in
     // YUV: .mp4, .mov and .y4m; for the others it fails, as any failed frame does.

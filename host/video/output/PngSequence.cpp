@@ -24,6 +24,7 @@ public:
     bool Open(const std::string& thePath, const OutputFormat& theFormat, const MovieSettings& theSettings,
               std::string& outError);
     bool WriteVideo(const ArgbPixels& thePicture, std::string& outError) override;
+    bool WriteDecoded(const AVFrame* thePicture, std::string& outError) override;
     bool WriteAudio(const AudioBlock&, std::string&) override { return true; }
     bool Finish(std::string& outError) override;
     bool CarriesAudio() const override { return false; }
@@ -33,6 +34,7 @@ private:
     std::string StagedPath(const std::string& theName) const { return mStaging + "/" + theName; }
     std::string FinalPath(const std::string& theName) const { return mFolder + "/" + theName; }
     bool WritePacket(std::string& outError);
+    bool EncodeFrame(std::string& outError);
     void RemoveStaging();
     bool MoveIntoPlace(std::string& outError);
 
@@ -94,11 +96,12 @@ bool PngSequence::Open(const std::string& thePath, const OutputFormat& theFormat
     }
     mEncoder->width = theSettings.width;
     mEncoder->height = theSettings.height;
-    mEncoder->pix_fmt = AVPixelFormat(theFormat.pixelFormat);
+    const int thePixelFormat = theSettings.pixelFormat >= 0 ? theSettings.pixelFormat : theFormat.pixelFormat;
+    mEncoder->pix_fmt = AVPixelFormat(thePixelFormat);
     mEncoder->time_base = AVRational{theSettings.rate.den, theSettings.rate.num};
     int theResult = avcodec_open2(mEncoder.get(), theCodec, nullptr);
     if (theResult >= 0) {
-        mFrame->format = AVPixelFormat(theFormat.pixelFormat);
+        mFrame->format = AVPixelFormat(thePixelFormat);
         mFrame->width = theSettings.width;
         mFrame->height = theSettings.height;
         theResult = av_frame_get_buffer(mFrame.get(), 0);
@@ -137,7 +140,25 @@ bool PngSequence::WriteVideo(const ArgbPixels& thePicture, std::string& outError
         return false;
     }
     if (!mScaler.FromArgb(thePicture, mFrame.get(), outError)) return false;
-    theResult = avcodec_send_frame(mEncoder.get(), mFrame.get());
+    return EncodeFrame(outError);
+}
+
+// A decoded picture of the movie's shape, in the sequence's depth: 16 bits a channel keep a
+// deep clip's own levels.
+bool PngSequence::WriteDecoded(const AVFrame* thePicture, std::string& outError)
+{
+    int theResult = av_frame_make_writable(mFrame.get());
+    if (theResult < 0) {
+        outError = "cannot encode " + mPatternText + ": " + ErrorText(theResult);
+        return false;
+    }
+    if (!mScaler.Convert(thePicture, thePicture->width, thePicture->height, mFrame.get(), outError)) return false;
+    return EncodeFrame(outError);
+}
+
+bool PngSequence::EncodeFrame(std::string& outError)
+{
+    int theResult = avcodec_send_frame(mEncoder.get(), mFrame.get());
     while (theResult >= 0) {
         theResult = avcodec_receive_packet(mEncoder.get(), mPacket.get());
         if (theResult == AVERROR(EAGAIN)) return true;
