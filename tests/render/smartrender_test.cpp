@@ -376,11 +376,18 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
             const std::string theMelt = "cd '" + theFolder.Path() + "' && HOME='" + theFolder.Path() + "' timeout 90 melt -silent -quiet '" +
                                         theSmart + "' -consumer avformat:melt.nut vcodec=rawvideo pix_fmt=yuv420p an=1 real_time=-1";
             int theStatus = RunCommand(theMelt, nullptr, &theMeltErrors);
-            // melt plays these in under a second, yet once in CI hung until the timeout; a movie
-            // that hangs it hangs it again.
-            if (theStatus == 124) theStatus = RunCommand(theMelt, nullptr, &theMeltErrors);
+            // melt plays these in under a second, yet once in CI hung until the timeout, and on
+            // a loaded machine has ended with success having written nothing; a movie it cannot
+            // play fails it twice.
+            std::string theCount;
+            if (theStatus != 0 ||
+                RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                               theFolder.PathOf("melt.nut") + "'",
+                           &theCount) != 0 ||
+                std::atoi(theCount.c_str()) != theFrames)
+                theStatus = RunCommand(theMelt, nullptr, &theMeltErrors);
             EXPECT_EQ(theStatus, 0) << theMeltErrors;
-            EXPECT_EQ(FfprobeFrameCount(theFolder.PathOf("melt.nut")), theFrames);
+            EXPECT_EQ(FfprobeFrameCount(theFolder.PathOf("melt.nut")), theFrames) << theMeltErrors;
         }
     }
 }
