@@ -1,5 +1,7 @@
 #include "HevcSyntax.h"
 
+#include "H264Syntax.h"
+
 #include <algorithm>
 
 namespace video::hevc {
@@ -713,27 +715,10 @@ std::vector<uint8_t> EscapedOf(const uint8_t* theBytes, size_t theSize)
     return theEscaped;
 }
 
+// Annex B frames H.264's and HEVC's units alike.
 std::vector<Nal> SplitAnnexB(const uint8_t* theBytes, size_t theSize)
 {
-    std::vector<Nal> theUnits;
-    size_t theStart = std::string::npos;
-    size_t i = 0;
-    while (i + 3 <= theSize) {
-        if (theBytes[i] == 0 && theBytes[i + 1] == 0 && theBytes[i + 2] == 1) {
-            if (theStart != std::string::npos) {
-                size_t theEnd = i;
-                while (theEnd > theStart && theBytes[theEnd - 1] == 0) --theEnd; // a 4-byte start code's zero
-                theUnits.emplace_back(theBytes + theStart, theBytes + theEnd);
-            }
-            i += 3;
-            theStart = i;
-        } else {
-            ++i;
-        }
-    }
-    if (theStart != std::string::npos && theStart < theSize) theUnits.emplace_back(theBytes + theStart, theBytes + theSize);
-    theUnits.erase(std::remove_if(theUnits.begin(), theUnits.end(), [](const Nal& n) { return n.empty(); }), theUnits.end());
-    return theUnits;
+    return h264::SplitAnnexB(theBytes, theSize);
 }
 
 std::vector<uint8_t> JoinAnnexB(const std::vector<Nal>& theUnits)
