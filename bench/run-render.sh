@@ -2,7 +2,8 @@
 # A Cross between two 1080p clips rendered by glintweave and by FFmpeg's xfade dissolve on the
 # same timeline, length and encoder settings, alternating, into .mp4 and then .mov; prints the
 # median wall times, their ratio, the peak memory of the glintweave render and the plug-in's own
-# share of its time.
+# share of its time. For .mov it also times FFmpeg's ProRes encoder alone on glintweave's own
+# frames, read raw: the encoder's share of any render that writes them.
 #   GLINT_BENCH_RUNS (default 3) rounds per output, GLINT_BENCH_MOV_RUNS (default
 #   GLINT_BENCH_RUNS) rounds for .mov, GLINT_BENCH_SECONDS (default 4) seconds per clip
 set -euo pipefail
@@ -54,7 +55,14 @@ compare() { # extension rounds target encoder-settings...
   local xfade_command=(ffmpeg -v error -y -i "$work/a.mp4" -i "$work/b.mp4" -filter_complex
     "[0:v][1:v]xfade=transition=dissolve:duration=$duration:offset=${offset}[v];[0:a][1:a]acrossfade=duration=${duration}[a]"
     -map '[v]' -map '[a]' "$@" "$work/xfade.$extension")
-  local glint_times=() xfade_times=() glint_peak=0 plugin_shares=() i wall rss xwall movie
+  # The same frames, decoded once from glintweave's movie, for the encoder alone.
+  local encoder_command=()
+  if [ "$extension" = mov ]; then
+    "${glint_command[@]}" >/dev/null 2>&1
+    ffmpeg -v error -y -i "$work/glint.mov" -map 0 -c:v rawvideo -c:a copy -f nut "$work/frames.nut"
+    encoder_command=(ffmpeg -v error -y -i "$work/frames.nut" "$@" "$work/encoder.mov")
+  fi
+  local glint_times=() xfade_times=() encoder_times=() glint_peak=0 plugin_shares=() i wall rss xwall ewall movie
   echo
   echo "== .$extension =="
   for ((i = 1; i <= rounds; i++)); do
@@ -63,7 +71,13 @@ compare() { # extension rounds target encoder-settings...
     plugin_shares+=("$(sed -n "s/.*the plug-in's own .* (\([0-9.]*\) %)/\1/p" "$work/errors.txt")")
     read -r xwall _ < <(measure "${xfade_command[@]}")
     xfade_times+=("$xwall")
-    echo "round $i: glintweave $wall s (peak $((rss / 1024)) MB), xfade $xwall s"
+    ewall=
+    if ((${#encoder_command[@]})); then
+      read -r ewall _ < <(measure "${encoder_command[@]}")
+      encoder_times+=("$ewall")
+      ewall=", encoder alone $ewall s"
+    fi
+    echo "round $i: glintweave $wall s (peak $((rss / 1024)) MB), xfade $xwall s$ewall"
   done
 
   for movie in glint xfade; do
@@ -74,6 +88,12 @@ compare() { # extension rounds target encoder-settings...
   xfade_median=$(median "${xfade_times[@]}")
   echo "median wall time: glintweave $glint_median s, ffmpeg xfade $xfade_median s"
   awk -v g="$glint_median" -v x="$xfade_median" -v t="$target" 'BEGIN { printf "ratio glintweave / xfade: %.2f (target <= %.2f)\n", g / x, t }'
+  if ((${#encoder_times[@]})); then
+    local encoder_median
+    encoder_median=$(median "${encoder_times[@]}")
+    echo "median wall time of ffmpeg's encoder alone on the same frames: $encoder_median s"
+    awk -v g="$glint_median" -v e="$encoder_median" -v t="$target" 'BEGIN { printf "ratio glintweave / encoder alone: %.2f (target <= %.2f)\n", g / e, t }'
+  fi
   echo "peak memory of the 1080p render: $((glint_peak / 1024)) MB (target < 300 MB)"
   echo "the plug-in's own share of glintweave's processor time: $(median "${plugin_shares[@]}") % (median)"
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs; skips what is present.
 #   install-deps.sh program   what building and running the program needs (packages/program.txt)
+#   install-deps.sh deb       that and what making its Debian package needs (packages/deb.txt)
 #   install-deps.sh           that and everything the tests, the cross targets and the benchmarks need
 set -euo pipefail
 lists=$(dirname "$0")/packages
 case "${1:-all}" in
   program) files=("$lists/program.txt") ;;
+  deb) files=("$lists/program.txt" "$lists/deb.txt") ;;
   all) files=("$lists"/*.txt) ;;
-  *) echo "usage: install-deps.sh [program]" >&2; exit 2 ;;
+  *) echo "usage: install-deps.sh [program|deb]" >&2; exit 2 ;;
 esac
 
 # A package a line; '#' starts a comment.

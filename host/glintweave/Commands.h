@@ -25,7 +25,7 @@ Command InstallCommand(bool theRemoving);
 Option TransitionOption(const char* theHelp, SInt32& outWhich);
 Option SpeedOption(const char* theHelp, float& outSpeed);
 Option BundleOption(std::string& outPath);
-// The bundle --bundle gave, else the build's own; null with the reason.
+// The bundle --bundle gave, else the program's own; null with the reason.
 std::unique_ptr<PluginBundle> LoadBundle(const std::string& theGiven, std::string& outError);
 
 // Whether theCount clips suit transition theWhich (1 Out, 2 In, 3 Cross): a Cross takes two

@@ -6,8 +6,10 @@
 #include "InstallRecord.h"
 #include "LumaFile.h"
 #include "PendingFile.h"
+#include "ProgramPlace.h"
 #include "SignalCleanup.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,55 +80,65 @@ struct InstalledFile {
     std::optional<LumaRequest> map = {}; // made here instead of copied from source
 };
 
-// The build puts the mixer and the description files beside this program.
-fs::path ProgramFolder()
+// The folders of each Place, in its order.
+using Folders = std::array<fs::path, 4>;
+
+// Where MLT, Kdenlive and OBS Studio find everyone's files in an install below thePrefix. Debian's
+// OBS Studio reads its own modules' folders only, below /usr, so an install into /usr/local (below
+// any staging root) puts the module there, as cmake --install does.
+Folders SystemFolders(const fs::path& thePrefix)
 {
-    std::error_code theError;
-    const fs::path theExecutable = fs::read_symlink("/proc/self/exe", theError);
-    return theError ? fs::current_path(theError) : theExecutable.parent_path();
+    const bool theLocal = thePrefix.filename() == "local" && thePrefix.parent_path().filename() == "usr";
+    const fs::path theObs = theLocal ? thePrefix.parent_path() : thePrefix;
+    return {thePrefix / "lib/frei0r-1", thePrefix / "share", theObs / "lib/x86_64-linux-gnu/obs-plugins",
+            theObs / "share/obs/obs-plugins/glintweave"};
 }
 
-// The table's files at their places, where the record of them goes, and the staging root.
+// The table's files at their places, where the record of them goes, and the staging root. A
+// build's program copies what the build made beside it; an installed one, what was installed with it.
 bool ListFiles(bool theSystem, std::vector<InstalledFile>& outFiles, fs::path& outRecord, std::string& outRoot,
                std::string& outError)
 {
-    fs::path theFrei0rFolder, theDataFolder, theObsModuleFolder, theObsDataFolder;
+    const fs::path theInstalled = InstalledPrefix();
+    Folders theFolders;
     if (theSystem) {
+        // The installed program's files are everyone's already, and the package's to remove.
+        if (!theInstalled.empty()) {
+            outError = "this glintweave is installed below " + theInstalled.string() +
+                       " with the editors' files for every user; --system is for a build's own program";
+            return false;
+        }
         const char* theStage = std::getenv("DESTDIR");
-        const fs::path theRoot = theStage && *theStage ? fs::path(theStage) : fs::path("/");
         if (theStage && *theStage) outRoot = theStage;
-        theFrei0rFolder = theRoot / "usr/local/lib/frei0r-1";
-        theDataFolder = theRoot / "usr/local/share";
-        // Debian's OBS Studio reads its own modules' folders only.
-        theObsModuleFolder = theRoot / "usr/lib/x86_64-linux-gnu/obs-plugins";
-        theObsDataFolder = theRoot / "usr/share/obs/obs-plugins/glintweave";
+        theFolders = SystemFolders((outRoot.empty() ? fs::path("/") : fs::path(outRoot)) / "usr/local");
     } else {
         const char* theHome = std::getenv("HOME");
         if (!theHome || *theHome != '/') {
             outError = "HOME is not set to a folder, so there is no user folder to use (try --system)";
             return false;
         }
-        theFrei0rFolder = fs::path(theHome) / ".frei0r-1/lib";
         // Kdenlive finds its data through XDG_DATA_HOME, as every KDE program does.
         const char* theData = std::getenv("XDG_DATA_HOME");
-        theDataFolder = theData && *theData == '/' ? fs::path(theData) : fs::path(theHome) / ".local/share";
         // OBS Studio's user plug-in folder: a folder a module, its library in bin/64bit.
         const char* theConfig = std::getenv("XDG_CONFIG_HOME");
         const fs::path theConfigHome = theConfig && *theConfig == '/' ? fs::path(theConfig) : fs::path(theHome) / ".config";
         const fs::path theModule = theConfigHome / "obs-studio/plugins/glintweave";
-        theObsModuleFolder = theModule / "bin/64bit";
-        theObsDataFolder = theModule / "data";
+        theFolders = {fs::path(theHome) / ".frei0r-1/lib",
+                      theData && *theData == '/' ? fs::path(theData) : fs::path(theHome) / ".local/share",
+                      theModule / "bin/64bit", theModule / "data"};
     }
+    const Folders theSources = theInstalled.empty() ? Folders{} : SystemFolders(theInstalled);
     const fs::path theBuild = ProgramFolder();
     for (const TableRow& theRow : cInstalledFiles) {
-        const fs::path theFolders[] = {theFrei0rFolder, theDataFolder, theObsModuleFolder, theObsDataFolder};
-        InstalledFile theFile{theRow.built ? theBuild / theRow.built : fs::path(),
-                              theFolders[static_cast<int>(theRow.place)] / theRow.path, theRow.marker};
+        const size_t thePlace = static_cast<size_t>(theRow.place);
+        fs::path theSource;
+        if (theRow.built) theSource = theInstalled.empty() ? theBuild / theRow.built : theSources[thePlace] / theRow.path;
+        InstalledFile theFile{theSource, theFolders[thePlace] / theRow.path, theRow.marker};
         if (!theRow.built)
             theFile.map = LumaRequest{theRow.mapWidth, theRow.mapHeight, cMapFrames, 3, {0.0, 1.0, 0.0, 1.0}};
         outFiles.push_back(theFile);
     }
-    outRecord = theDataFolder / cRecordPath;
+    outRecord = theFolders[static_cast<size_t>(Place::kData)] / cRecordPath;
     return true;
 }
 
@@ -230,7 +242,9 @@ bool WriteFiles(const std::vector<InstalledFile>& theFiles, InstallRecord& theRe
     for (const InstalledFile& theFile : theFiles) {
         theContents.emplace_back();
         if (!theFile.map && !ReadFile(theFile.source, theContents.back())) {
-            outError = theFile.source.string() + " is missing: build it first (scripts/build-target.sh native)";
+            outError = theFile.source.string() + " is missing: " +
+                       (InstalledPrefix().empty() ? "build it first (scripts/build-target.sh native)"
+                                                  : "install Glintweave again");
             return false;
         }
     }
@@ -340,7 +354,8 @@ Command InstallCommand(bool theRemoving)
                    "same folders below /usr/local/share/, and OBS Studio's\n"
                    "/usr/lib/x86_64-linux-gnu/obs-plugins/ and\n"
                    "/usr/share/obs/obs-plugins/glintweave/ (below $DESTDIR when\n"
-                   "it is set, for packaging)",
+                   "it is set); a build's own program only: an installed one\n"
+                   "came with these files",
                    theValues->system)};
     theCommand.check = [theValues](const Arguments&, std::string& outError) {
         if (!theValues->system || !theValues->user) return true;

@@ -89,6 +89,8 @@ ParseOutcome ParseCommandLine(const Command& theCommand, const Arguments& theArg
         const std::string& theArgument = theArguments[i];
         if (theOptionsEnded || theArgument.size() < 2 || theArgument[0] != '-') {
             if (!*theCommand.operands) Refuse("unexpected argument '" + theArgument + "'" + SeeHelp(theCommand));
+            std::string theFault;
+            if (theCommand.takeOperand && !theCommand.takeOperand(theArgument, theFault)) Refuse(theFault);
             outOperands.push_back(theArgument);
             continue;
         }

@@ -43,6 +43,9 @@ struct Command {
     const char* operands;        // as the usage line shows them ("CLIP [CLIP...]"); "" for none
     const char* description = "";
     std::vector<Option> options;
+    // Takes each operand in its place among the options, so that options may apply to the
+    // operand after them (render's --in and --out); false with one line. May be empty.
+    std::function<bool(const std::string& theOperand, std::string& outError)> takeOperand;
     CommandStep check;           // of the whole command line, before any work; may be empty
     CommandStep run;
 };

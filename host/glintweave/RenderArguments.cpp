@@ -1,8 +1,10 @@
 #include "RenderArguments.h"
 
+#include "AvSupport.h"
 #include "MovieWriter.h"
 #include "ValueParsers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -48,11 +50,57 @@ Option SecondsOption(const char* theName, const char* theHelp, bool theAboveZero
                        });
 }
 
+// --in or --out: kept as given, for the clip after it, once it parses.
+Option TrimOption(const char* theName, const char* theHelp, std::vector<std::string>& outGiven)
+{
+    Option theOption = ValueOption(theName, "TIME", theHelp, std::string("takes a time from 0, ") + cTimeForms,
+                                   [&outGiven](const std::string& theValue) {
+                                       SInt64 theTime = 0;
+                                       if (!ParseMicroseconds(theValue, theTime)) return false;
+                                       outGiven.push_back(theValue);
+                                       return true;
+                                   });
+    theOption.repeatable = true;
+    return theOption;
+}
+
 std::string PresetList()
 {
     std::string theList;
     for (const char* thePreset : cPresets) theList += (theList.empty() ? "" : ", ") + std::string(thePreset);
     return theList;
+}
+
+// A trim read before each clip: once each at most, and an --out after the --in.
+bool TakeClip(const std::string& thePath, RenderRequest& ioRequest, std::string& outError)
+{
+    TimelineClip theClip(thePath);
+    const struct {
+        const char* name;
+        std::vector<std::string>& texts;
+        SInt64& time;
+    } theTrims[] = {{"--in", ioRequest.inTexts, theClip.inTime}, {"--out", ioRequest.outTexts, theClip.outTime}};
+    for (const auto& theTrim : theTrims) {
+        if (theTrim.texts.size() > 1) {
+            outError = std::string(theTrim.name) + " is given twice before " + video::Quoted(thePath) +
+                       ": give one for each clip, before it";
+            return false;
+        }
+        // Its value was taken only once it had parsed.
+        if (!theTrim.texts.empty()) ParseMicroseconds(theTrim.texts[0], theTrim.time);
+    }
+    if (theClip.outTime >= 0 && theClip.outTime <= std::max<SInt64>(theClip.inTime, 0)) {
+        const std::string theOut = "--out " + ioRequest.outTexts[0];
+        outError = theClip.inTime >= 0 ? theOut + " is not after --in " + ioRequest.inTexts[0] + " for " +
+                                             video::Quoted(thePath) + ": give an --out later than its --in"
+                                       : theOut + " is at the start of " + video::Quoted(thePath) +
+                                             ": give an --out above 0";
+        return false;
+    }
+    ioRequest.inTexts.clear();
+    ioRequest.outTexts.clear();
+    ioRequest.job.clips.push_back(theClip);
+    return true;
 }
 
 bool IsMp4(const std::string& thePath)
@@ -69,6 +117,9 @@ void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& io
 {
     RenderJob& theJob = ioRequest.job;
     theJob.which = 0;
+    ioCommand.takeOperand = [&ioRequest](const std::string& theClip, std::string& outError) {
+        return TakeClip(theClip, ioRequest, outError);
+    };
     std::vector<Option>& theOptions = ioCommand.options;
     Option theTransition = TransitionOption("which transition, default cross: cross at every cut between two\n"
                                             "clips or more; in opens the movie on the first clip and out\n"
@@ -90,10 +141,20 @@ void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& io
                                        "[HH:]MM:SS[.m] (0:01.5), as for --at and --still-duration",
                                        true, theJob.seconds));
     theOptions.push_back(SecondsOption("--at",
-                                       "where in the first clip the transition starts; default: out and\n"
-                                       "cross end with the clip, in starts with it (only with a single\n"
-                                       "transition: one clip, or two for cross)",
+                                       "where in the first clip the transition starts, from its --in;\n"
+                                       "default: out and cross end with the clip, in starts with it\n"
+                                       "(only with a single transition: one clip, or two for cross)",
                                        false, theJob.at));
+    theOptions.push_back(TrimOption("--in",
+                                    "before a clip: the movie takes it from its first frame shown at\n"
+                                    "or after TIME (seconds, or [HH:]MM:SS[.m] as for --at), its sound\n"
+                                    "from the same time; for that clip only, as FFmpeg's -ss for the\n"
+                                    "-i after it; not for stills",
+                                    ioRequest.inTexts));
+    theOptions.push_back(TrimOption("--out",
+                                    "before a clip: the movie takes it up to its last frame shown\n"
+                                    "before TIME, default its end; for that clip only",
+                                    ioRequest.outTexts));
     theOptions.push_back(SecondsOption("--still-duration",
                                        "how long a still picture (PNG, JPEG) among the clips lasts,\n"
                                        "default 3; it is fitted into the frame on black, and silent",
@@ -190,6 +251,12 @@ void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& io
 bool CheckRenderArguments(const Arguments& theClips, RenderRequest& ioRequest, std::string& outError)
 {
     RenderJob& theJob = ioRequest.job;
+    if (!ioRequest.inTexts.empty() || !ioRequest.outTexts.empty()) {
+        const bool theIn = !ioRequest.inTexts.empty();
+        outError = std::string(theIn ? "--in " : "--out ") + (theIn ? ioRequest.inTexts : ioRequest.outTexts).back() +
+                   " comes after the last clip: give --in and --out before the clip they trim";
+        return false;
+    }
     if (theJob.which == 0) {
         theJob.which = 3;
         if (!CheckClipCount(theJob.which, theClips.size(), false, outError)) {
@@ -203,7 +270,6 @@ bool CheckRenderArguments(const Arguments& theClips, RenderRequest& ioRequest, s
         outError = "give one of --frames and --duration";
         return false;
     }
-    theJob.clips = theClips;
     if ((theJob.crf >= 0 || !theJob.preset.empty()) && !IsMp4(theJob.output)) {
         outError = "--crf and --preset are for .mp4 outputs only";
         return false;
@@ -217,6 +283,8 @@ bool CheckRenderArguments(const Arguments& theClips, RenderRequest& ioRequest, s
 
 bool CheckOutput(const RenderJob& theJob, std::string& outError)
 {
-    return video::CheckOutputSparesInputs(theJob.output, theJob.clips, outError) &&
+    std::vector<std::string> theInputs;
+    for (const TimelineClip& theClip : theJob.clips) theInputs.push_back(theClip.path);
+    return video::CheckOutputSparesInputs(theJob.output, theInputs, outError) &&
            video::CheckMovieOutput(theJob.output, outError);
 }

@@ -14,13 +14,16 @@ struct RenderRequest {
     std::string bundlePath;
     bool stats = false;
     bool plan = false; // render: print the plan and write nothing
+    // --in and --out as given since the last clip, for the clip after them.
+    std::vector<std::string> inTexts, outTexts;
 };
 
-// Adds the options to ioCommand, each storing its value in ioRequest, which must outlive it.
-// With theWantsOutput (render) -o (required), -y, --crf and --preset too.
+// Adds the options to ioCommand, each storing its value in ioRequest, which must outlive it,
+// and takes the clips into ioRequest's job as they come, each with the --in and --out before
+// it. With theWantsOutput (render) -o (required), -y, --crf and --preset too.
 void AddRenderOptions(Command& ioCommand, bool theWantsOutput, RenderRequest& ioRequest);
 
-// Takes theClips into ioRequest and checks the command line as a whole; no file is opened.
+// Checks the command line as a whole, theClips as AddRenderOptions took them; no file is opened.
 bool CheckRenderArguments(const Arguments& theClips, RenderRequest& ioRequest, std::string& outError);
 
 // What render checks of its output before loading anything.

@@ -84,7 +84,9 @@ Command RenderCommand()
         "(with more clips, a transition at every cut); for out, the clips ending in the transition;\n"
         "for in, the clips starting with it. A clip may be a still picture. The transition's\n"
         "length comes from the plug-in at the chosen speed; the sound fades at the plug-in's levels.\n"
-        "A slideshow: render --transition cross --duration 1 a.jpg b.jpg c.png -o show.mp4";
+        "A slideshow: render --transition cross --duration 1 a.jpg b.jpg c.png -o show.mp4\n"
+        "Trimmed clips (a.mp4 from 5 s to 12.5 s, b.mp4 from 2 s on):\n"
+        "  render --in 5 --out 12.5 a.mp4 --in 2 b.mp4 -o movie.mp4";
     AddRenderOptions(theCommand, true, *theRequest);
     theCommand.check = [theRequest](const Arguments& theClips, std::string& outError) {
         return CheckRenderArguments(theClips, *theRequest, outError);

@@ -27,7 +27,7 @@ Option SpeedOption(const char* theHelp, float& outSpeed)
 
 Option BundleOption(std::string& outPath)
 {
-    return TextOption("--bundle", "PATH", "the plug-in bundle to load, default the build's own", outPath);
+    return TextOption("--bundle", "PATH", "the plug-in bundle to load, default the program's own", outPath);
 }
 
 std::unique_ptr<PluginBundle> LoadBundle(const std::string& theGiven, std::string& outError)

@@ -67,11 +67,19 @@ bool ParseFrameSize(const std::string& theText, SInt32& outWidth, SInt32& outHei
     return true;
 }
 
-bool ParseSeconds(const std::string& theText, double& outSeconds)
+bool ParseMicroseconds(const std::string& theText, SInt64& outMicroseconds)
 {
     int64_t theMicroseconds = 0;
     if (av_parse_time(&theMicroseconds, theText.c_str(), 1) < 0) return false;
     if (theMicroseconds < 0 || theMicroseconds > int64_t(86400) * 1000000) return false;
+    outMicroseconds = theMicroseconds;
+    return true;
+}
+
+bool ParseSeconds(const std::string& theText, double& outSeconds)
+{
+    SInt64 theMicroseconds = 0;
+    if (!ParseMicroseconds(theText, theMicroseconds)) return false;
     outSeconds = double(theMicroseconds) / 1e6;
     return true;
 }

@@ -23,3 +23,6 @@ bool ParseFrameRate(const std::string& theText, SInt32& outNum, SInt32& outDen);
 constexpr const char* cFrameRateForms = "takes frames a second above 0 and up to 1000, such as 25, 29.97, 30000/1001 or ntsc";
 // Seconds ("1.5") or [HH:]MM:SS[.m] ("1:30.5"), from 0 to a day.
 bool ParseSeconds(const std::string& theText, double& outSeconds);
+// The same in whole microseconds, as libavutil reads it: times that must land on the same
+// frame on every machine.
+bool ParseMicroseconds(const std::string& theText, SInt64& outMicroseconds);

@@ -26,7 +26,7 @@ std::string NameOf(const std::string& thePath)
 std::string TitleOf(const RenderJob& theJob)
 {
     std::string theTitle;
-    for (const std::string& theClip : theJob.clips) theTitle += (theTitle.empty() ? "" : ", ") + NameOf(theClip);
+    for (const TimelineClip& theClip : theJob.clips) theTitle += (theTitle.empty() ? "" : ", ") + NameOf(theClip.path);
     return theTitle;
 }
 

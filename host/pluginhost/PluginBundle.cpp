@@ -1,13 +1,12 @@
 #include "PluginBundle.h"
 
 #include "Files.h"
+#include "ProgramPlace.h"
 #include "Resources.h"
 
 #include <dlfcn.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,13 +82,10 @@ PluginBundle::~PluginBundle()
 std::string DefaultBundlePath()
 {
     if (const char* theOverride = std::getenv("GLINTWEAVE_BUNDLE")) return theOverride;
-    char theExecutable[PATH_MAX];
-    ssize_t theLength = readlink("/proc/self/exe", theExecutable, sizeof theExecutable - 1);
-    if (theLength <= 0) return "Glintweave.bundle";
-    theExecutable[theLength] = 0;
-    const fs::path theFolder = fs::path(theExecutable).parent_path();
+    const fs::path theFolder = ProgramFolder();
     std::error_code theUnreadable;
     for (const fs::path& theCandidate : {theFolder / "Glintweave.bundle", theFolder.parent_path() / "Glintweave.bundle"})
         if (fs::is_directory(theCandidate, theUnreadable)) return theCandidate.string();
-    return (theFolder / "Glintweave.bundle").string();
+    const fs::path thePrefix = InstalledPrefix();
+    return (thePrefix.empty() ? theFolder / "Glintweave.bundle" : InstalledBundle(thePrefix)).string();
 }

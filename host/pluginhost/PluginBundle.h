@@ -27,5 +27,6 @@ private:
     SInt16 mResourceFile = -1;
 };
 
-// The bundle next to the running program (the build's own), or $GLINTWEAVE_BUNDLE.
+// The bundle beside the running program (the build's own; test programs run a folder below it),
+// else the one installed with it, found from the program's own place; or $GLINTWEAVE_BUNDLE.
 std::string DefaultBundlePath();

@@ -7,7 +7,7 @@ video::FrameSource* MovieClips::ClipOf(SInt32 theFrameNumber, SInt32& outClipFra
         return &mClipA;
     }
     if (mClipB && theFrameNumber >= ClipALength() && theFrameNumber < ClipALength() + ClipBLength()) {
-        outClipFrame = mClipB->Info().still ? 0 : theFrameNumber - ClipALength();
+        outClipFrame = mClipB->Info().still ? 0 : mBFirst + theFrameNumber - ClipALength();
         return mClipB;
     }
     outError = "no frame " + std::to_string(theFrameNumber) + " in the movie";

@@ -11,11 +11,12 @@ class MovieClips : public ClipFrames {
 public:
     // theStillFrames: how many frames a still picture lasts.
     MovieClips(video::FrameSource& theClipA, video::FrameSource* theClipB, SInt32 theStillFrames = 1)
-        : mClipA(theClipA), mClipB(theClipB), mStillFrames(theStillFrames), mAEnd(LengthOf(theClipA))
+        : mClipA(theClipA), mClipB(theClipB), mStillFrames(theStillFrames), mAEnd(LengthOf(theClipA)),
+          mBEnd(theClipB ? LengthOf(*theClipB) : 0)
     {
     }
     SInt32 ClipALength() const override { return mAEnd - mAFirst; }
-    SInt32 ClipBLength() const override { return mClipB ? LengthOf(*mClipB) : 0; }
+    SInt32 ClipBLength() const override { return mBEnd - mBFirst; }
     bool DrawFrame(SInt32 theFrameNumber, GWorldPtr theFrame, std::string& outError) override;
     void SetQuickFrames(bool theQuick) override
     {
@@ -27,6 +28,12 @@ public:
     {
         mAFirst = theFirst;
         mAEnd = theEnd;
+    }
+    // Only clip B's frames [theFirst, theEnd) take part, the first of them right after clip A's.
+    void TrimClipB(SInt32 theFirst, SInt32 theEnd)
+    {
+        mBFirst = theFirst;
+        mBEnd = theEnd;
     }
     // The sound of a movie frame, as the clip it belongs to has it.
     bool GetFrameAudio(SInt32 theFrameNumber, video::AudioBlock& outAudio, std::string& outError);
@@ -44,6 +51,8 @@ private:
     SInt32 mStillFrames;
     SInt32 mAFirst = 0;
     SInt32 mAEnd;
+    SInt32 mBFirst = 0;
+    SInt32 mBEnd;
 };
 
 // Opens a clip as movies use it: conformed to theRate ({0, 0}: its own), fitted into frames of

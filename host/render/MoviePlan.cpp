@@ -27,7 +27,10 @@ void AddSegment(MoviePlan& ioPlan, const RenderJob& theJob, MovieSegment::Source
     theSegment.movieEnd = ioMovieFrame + (theEnd - theFirst);
     theSegment.why = theWhy;
     if (theSource == MovieSegment::Source::RenderTransition) {
-        if (theJob.which == 3) theSegment.clipB = theClip + 1;
+        if (theJob.which == 3) {
+            theSegment.clipB = theClip + 1;
+            theSegment.firstB = ioPlan.render.trims[theClip + 1].first;
+        }
         if (theJob.which == 1) ++theSegment.movieEnd;
         theSegment.why = ioPlan.render.deepTransitions
                              ? "the transition changes every picture; made of the clips' own samples at the movie's depth"
@@ -59,7 +62,7 @@ void ChooseCopiedClips(const RenderJob& theJob, MoviePlan& ioPlan, std::vector<i
         // A copied picture cannot be converted: one the movie would show otherwise is encoded.
         const std::string theChange = WhyClipConverted(ioPlan.render, i);
         if (theWhy.empty() && !theChange.empty()) theWhy = WhyClipChanged(i, theChange);
-        if (theWhy.empty() && (!video::ExamineClipForCopy(theJob.clips[i], theJob.output, theSettings, theFacts, thePhrase) ||
+        if (theWhy.empty() && (!video::ExamineClipForCopy(theJob.clips[i].path, theJob.output, theSettings, theFacts, thePhrase) ||
                                !video::FitsWithCopiedClips(theFacts, theSettings.copySources, thePhrase)))
             theWhy = WhyClipFailsExamination(i, thePhrase);
         if (!theWhy.empty()) {
@@ -72,9 +75,11 @@ void ChooseCopiedClips(const RenderJob& theJob, MoviePlan& ioPlan, std::vector<i
 }
 
 // Frames [theFirst, theEnd) of clip theClip that no transition touches: copied between the
-// clean splits within them where the clip is copied, encoded around those.
+// clean splits within them where the clip is copied, encoded around those. theEnd is the
+// clip's out point, or where a transition starts when theTransitionAfter.
 void AddUntouched(MoviePlan& ioPlan, const RenderJob& theJob, size_t theClip, int theCopyOf,
-                  const std::string& theWhyNot, SInt32 theFirst, SInt32 theEnd, SInt32& ioMovieFrame)
+                  const std::string& theWhyNot, SInt32 theFirst, SInt32 theEnd, bool theTransitionAfter,
+                  SInt32& ioMovieFrame)
 {
     using Source = MovieSegment::Source;
     if (theCopyOf < 0) {
@@ -93,8 +98,8 @@ void AddUntouched(MoviePlan& ioPlan, const RenderJob& theJob, size_t theClip, in
                WhyCopyStartsLater(theClip, theStart, theFacts.frameCount), ioMovieFrame);
     AddSegment(ioPlan, theJob, Source::CopyPackets, theClip, theStart, theStop, WhyClipCopied(), ioMovieFrame);
     ioPlan.segments.back().copySource = size_t(theCopyOf);
-    AddSegment(ioPlan, theJob, Source::PassDecoded, theClip, theStop, theEnd, WhyCopyEndsEarlier(theClip, theStop),
-               ioMovieFrame);
+    AddSegment(ioPlan, theJob, Source::PassDecoded, theClip, theStop, theEnd,
+               WhyCopyEndsEarlier(theClip, theStop, theTransitionAfter), ioMovieFrame);
 }
 
 const char* TransitionName(SInt32 theWhich)
@@ -105,6 +110,26 @@ const char* TransitionName(SInt32 theWhich)
 std::string RangeText(SInt32 theFirst, SInt32 theEnd)
 {
     return std::to_string(theFirst) + "-" + std::to_string(theEnd - 1);
+}
+
+// "clip 1, 'a.mp4': frames 125-311 of its 500 (--in 5, --out 12.5)"
+std::string TrimText(const RenderJob& theJob, const RenderPlan& thePlan, size_t theClip)
+{
+    const TimelineClip& theGiven = theJob.clips[theClip];
+    std::string theTimes;
+    char theTime[48];
+    if (theGiven.inTime >= 0) {
+        std::snprintf(theTime, sizeof theTime, "--in %g", double(theGiven.inTime) / 1e6);
+        theTimes = theTime;
+    }
+    if (theGiven.outTime >= 0) {
+        std::snprintf(theTime, sizeof theTime, "--out %g", double(theGiven.outTime) / 1e6);
+        theTimes += (theTimes.empty() ? "" : ", ") + std::string(theTime);
+    }
+    const FrameStretch& theTrim = thePlan.trims[theClip];
+    return "clip " + std::to_string(theClip + 1) + ", " + video::Quoted(theGiven.path) + ": frames " +
+           RangeText(theTrim.first, theTrim.end) + " of its " + std::to_string(thePlan.lengths[theClip]) + " (" +
+           theTimes + ")";
 }
 
 } // namespace
@@ -128,16 +153,19 @@ bool PlanMovie(HYPluginMainProc theMain, const RenderJob& theJob, MoviePlan& out
     SInt32 theMovieFrame = 0;
     for (size_t i = 0; i < theCount; ++i) {
         const bool theTransitionHere = theJob.which == 3 ? i + 1 < theCount : theJob.which == 2 ? i == 0 : i + 1 == theCount;
-        // A Cross showed the head of this clip in the transition before it; --at trims the first.
-        const SInt32 theFirst = i == 0 ? theRender.firstOfA : theJob.which == 3 ? theLength : 0;
-        const SInt32 theEnd = i == 0 ? theRender.endOfA : theRender.lengths[i];
+        // A Cross showed the head of this clip in the transition before it; --at narrows the first.
+        const FrameStretch& theTrim = theRender.trims[i];
+        const SInt32 theFirst = i == 0 ? theRender.firstOfA : theTrim.first + (theJob.which == 3 ? theLength : 0);
+        const SInt32 theEnd = i == 0 ? theRender.endOfA : theTrim.end;
         if (!theTransitionHere) {
-            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst, theEnd, theMovieFrame);
+            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst, theEnd, false, theMovieFrame);
         } else if (theJob.which == 2) {
             AddSegment(outPlan, theJob, Source::RenderTransition, i, theFirst, theFirst + theLength, "", theMovieFrame);
-            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst + theLength, theEnd, theMovieFrame);
+            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst + theLength, theEnd, false,
+                         theMovieFrame);
         } else {
-            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst, theEnd - theLength, theMovieFrame);
+            AddUntouched(outPlan, theJob, i, theCopyOf[i], theWhyNot[i], theFirst, theEnd - theLength, true,
+                         theMovieFrame);
             AddSegment(outPlan, theJob, Source::RenderTransition, i, theEnd - theLength, theEnd, "", theMovieFrame);
         }
     }
@@ -163,6 +191,8 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
                       theSettings.hdr.hasDisplay || theSettings.hdr.hasLight ? ", with HDR10 metadata" : "");
         theText += theLine;
     }
+    for (size_t i = 0; i < theJob.clips.size(); ++i)
+        if (theJob.clips[i].Trimmed()) theText += TrimText(theJob, thePlan.render, i) + "\n";
     if (!thePlan.smartWhyNot.empty()) theText += "nothing is copied: " + thePlan.smartWhyNot + "\n";
     std::snprintf(theLine, sizeof theLine, "%-13s  %-26s  %-14s  %s\n", "movie frames", "pictures", "clip frames", "why");
     theText += theLine;
@@ -181,7 +211,8 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
             theWhat = std::string(TransitionName(theJob.which)) + ", " + theClip;
             if (theSegment.clipB != theSegment.clip) {
                 theWhat += " into clip " + std::to_string(theSegment.clipB + 1);
-                theClipFrames += ", " + RangeText(0, theSegment.end - theSegment.first);
+                theClipFrames +=
+                    ", " + RangeText(theSegment.firstB, theSegment.firstB + theSegment.end - theSegment.first);
             }
             break;
         }

@@ -16,7 +16,8 @@ struct MovieSegment {
     };
     Source source = Source::PassDecoded;
     size_t clip = 0;
-    size_t clipB = 0;       // a Cross's incoming clip, whose frames [0, end - first) it takes
+    size_t clipB = 0;       // a Cross's incoming clip, whose frames [firstB, firstB + end - first) it takes
+    SInt32 firstB = 0;
     size_t copySource = 0;  // CopyPackets: the clip's facts in render.settings.copySources
     // The clip's frames [first, end), numbered at the movie's rate.
     SInt32 first = 0;
@@ -45,5 +46,6 @@ struct MoviePlan {
 bool PlanMovie(HYPluginMainProc theMain, const RenderJob& theJob, MoviePlan& outPlan, std::string& outError,
                const std::function<bool()>& theStopped = {});
 
-// The plan as a short table for people: one row a segment, then the sound.
+// The plan as a short table for people: a line for each trimmed clip, one row a segment,
+// then the sound.
 std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan);

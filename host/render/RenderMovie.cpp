@@ -228,7 +228,7 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
         if (!theOpen[theIndex]) {
             const video::FrameRate theRate =
                 theIndex == thePlan.firstMoving && theJob.rate.num == 0 ? video::FrameRate{0, 0} : thePlan.settings.rate;
-            theOpen[theIndex] = OpenMovieClip(theJob.clips[theIndex], theRate, outError);
+            theOpen[theIndex] = OpenMovieClip(theJob.clips[theIndex].path, theRate, outError);
             // Every frame is asked for once.
             if (theOpen[theIndex] && !theOpen[theIndex]->Info().still) theOpen[theIndex]->SetCacheLimits(0, 0);
             if (theOpen[theIndex] && !thePlan.colourConversions[theIndex].empty())
@@ -264,6 +264,7 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             if (theSegment.clipB != theSegment.clip && !theB) return false;
             MovieClips theClips(*theA, theB, thePlan.stillFrames);
             theClips.TrimClipA(theSegment.first, theSegment.end);
+            if (theB) theClips.TrimClipB(theSegment.firstB, theSegment.firstB + theSegment.end - theSegment.first);
             std::unique_ptr<DeepTransition> theDeep;
             if (thePlan.deepTransitions)
                 theDeep = std::make_unique<DeepTransition>(theClips, thePlan.settings, thePlan.composeFormat,

@@ -14,15 +14,28 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A clip of the movie as it was given: its file, and from --in and --out the stretch of it that
+// the movie takes. A path alone converts to a whole clip.
+struct TimelineClip {
+    TimelineClip(std::string thePath = "") : path(std::move(thePath)) {}
+    std::string path;
+    // Microseconds from the clip's start; below 0 for its start and its end. The movie takes
+    // the frames shown from inTime on and before outTime (numbered at its rate: see PlanRender).
+    SInt64 inTime = -1;
+    SInt64 outTime = -1;
+    bool Trimmed() const { return inTime >= 0 || outTime >= 0; }
+};
 
 struct RenderJob {
     SInt32 which = 3;       // 1 Out, 2 In, 3 Cross
     float speed = 0.5f;
     bool proxy = false;
     // The clips in movie order: one or more for Out and In, two or more for a Cross. A still
-    // picture among them lasts stillSeconds.
-    std::vector<std::string> clips;
+    // picture among them lasts stillSeconds, and is never trimmed.
+    std::vector<TimelineClip> clips;
     double stillSeconds = 3.0;
     std::string output;     // its extension picks the format; unused by RenderToSink
     SInt32 width = 0;       // 0: the first moving clip's size (see PlanRender)
@@ -31,9 +44,10 @@ struct RenderJob {
     // The transition's length: frames, else seconds, else what the plug-in asks for at speed.
     SInt32 frames = 0;
     double seconds = 0.0;
-    // Where in clip A the transition starts, in seconds; below 0 so that it ends with the clip
-    // (Out, Cross) or starts with it (In). An In there starts the movie; an Out or a Cross ends
-    // clip A's part of it. Only for a single transition: one clip, or two for a Cross.
+    // Where in clip A the transition starts, in seconds from its in point; below 0 so that it
+    // ends with the clip (Out, Cross) or starts with it (In). An In there starts the movie; an
+    // Out or a Cross ends clip A's part of it. Only for a single transition: one clip, or two
+    // for a Cross.
     double at = -1.0;
     bool replace = false;   // an existing output is replaced only when set
     bool reencode = false;  // every frame encoded, none copied

@@ -13,6 +13,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -75,7 +79,7 @@ bool GatherClips(const RenderJob& theJob, const std::function<bool()>& theStoppe
             outError = "stopped";
             return false;
         }
-        std::unique_ptr<video::FrameSource> theClip = OpenMovieClip(theJob.clips[i], theRate, outError);
+        std::unique_ptr<video::FrameSource> theClip = OpenMovieClip(theJob.clips[i].path, theRate, outError);
         if (!theClip) return false;
         outInfos.push_back(theClip->Info());
         if (!theClip->Info().still && ioPlan.firstMoving == theJob.clips.size()) {
@@ -200,7 +204,7 @@ bool CheckEvenSize(const RenderJob& theJob, const RenderPlan& thePlan, const std
     const video::ClipInfo& theModel = theInfos[thePlan.firstMoving];
     if (theModel.width % 2 != 0 || theModel.height % 2 != 0) {
         std::fprintf(stderr, "glintweave: note: %s is %s; %s takes only even sizes, so the movie is %s\n",
-                     video::Quoted(theJob.clips[thePlan.firstMoving]).c_str(),
+                     video::Quoted(theJob.clips[thePlan.firstMoving].path).c_str(),
                      SizeText(theModel.width, theModel.height).c_str(), theKind.c_str(),
                      SizeText(theModel.width & ~1, theModel.height & ~1).c_str());
     }
@@ -221,12 +225,70 @@ bool AskTransitionLength(HYPluginMainProc theMain, const RenderJob& theJob, Rend
     return true;
 }
 
-// --at trims the first clip so that the transition starts at the given time.
+// "1.5", "62.5": a time as --at and --in take it.
+std::string TimeText(double theSeconds)
+{
+    char theText[32];
+    std::snprintf(theText, sizeof theText, "%g", theSeconds);
+    return theText;
+}
+
+// Hundredths of a second, rounded down, of theFrames frames of theRate.
+double FloorHundredths(SInt64 theFrames, video::FrameRate theRate)
+{
+    return double(av_rescale_rnd(theFrames, SInt64(theRate.den) * 100, theRate.num, AV_ROUND_DOWN)) / 100.0;
+}
+
+// The first frame of theRate shown at or after theMicroseconds: frame n is shown from n / rate on.
+SInt32 FrameAtOrAfter(SInt64 theMicroseconds, video::FrameRate theRate)
+{
+    const SInt64 theFrame = av_rescale_rnd(theMicroseconds, theRate.num, SInt64(theRate.den) * 1000000, AV_ROUND_UP);
+    return SInt32(std::min<SInt64>(theFrame, INT32_MAX));
+}
+
+// Each clip's --in and --out in its frames. A still has no frames of its own in time to trim,
+// and the stretch between an --in and an --out must hold a frame.
+bool TrimClips(const RenderJob& theJob, RenderPlan& ioPlan, std::string& outError)
+{
+    const video::FrameRate theRate = ioPlan.settings.rate;
+    for (size_t i = 0; i < theJob.clips.size(); ++i) {
+        const TimelineClip& theClip = theJob.clips[i];
+        const SInt32 theLength = ioPlan.lengths[i];
+        FrameStretch theTrim{0, theLength};
+        if (theClip.Trimmed() && ioPlan.stills[i]) {
+            outError = ClipName(i, theClip.path) +
+                       " is a still picture: --in and --out trim moving clips only; give --still-duration for how "
+                       "long stills show";
+            return false;
+        }
+        if (theClip.inTime >= 0) theTrim.first = FrameAtOrAfter(theClip.inTime, theRate);
+        if (theClip.outTime >= 0) theTrim.end = std::min(theLength, FrameAtOrAfter(theClip.outTime, theRate));
+        const std::string theIn = "--in " + TimeText(double(theClip.inTime) / 1e6);
+        if (theTrim.first >= theLength) {
+            outError = theIn + " is past the last frame of " + ClipName(i, theClip.path) + " which lasts " +
+                       TimeText(FloorHundredths(theLength, theRate)) + " s: give --in " +
+                       TimeText(FloorHundredths(theLength - 1, theRate)) + " or less";
+            return false;
+        }
+        if (theTrim.end <= theTrim.first) {
+            const std::string theOut = "--out " + TimeText(double(theClip.outTime) / 1e6);
+            outError = ClipName(i, theClip.path) + " shows no frame from " +
+                       (theClip.inTime >= 0 ? theIn : "its start") + " to before " + theOut + ": give an --out after " +
+                       TimeText(double(theTrim.first) * theRate.den / theRate.num);
+            return false;
+        }
+        ioPlan.trims.push_back(theTrim);
+    }
+    return true;
+}
+
+// --at narrows the first clip's trim so that the transition starts at the given time.
 bool PlaceTransition(const RenderJob& theJob, RenderPlan& ioPlan, std::string& outError)
 {
-    const SInt32 theLength = ioPlan.lengths[0], theCount = ioPlan.transitionFrames;
-    ioPlan.firstOfA = 0;
-    ioPlan.endOfA = theLength;
+    const FrameStretch theTrim = ioPlan.trims[0];
+    const SInt32 theLength = theTrim.Count(), theCount = ioPlan.transitionFrames;
+    ioPlan.firstOfA = theTrim.first;
+    ioPlan.endOfA = theTrim.end;
     if (theJob.at < 0.0) return true;
     const size_t theSingle = theJob.which == 3 ? 2 : 1;
     if (theJob.clips.size() != theSingle) {
@@ -239,13 +301,15 @@ bool PlaceTransition(const RenderJob& theJob, RenderPlan& ioPlan, std::string& o
     if (theStart + theCount > theLength) {
         char theText[160];
         std::snprintf(theText, sizeof theText,
-                      "--at %.3g: the first clip has %d frames; a transition of %d frames from frame %d runs past its end",
-                      theJob.at, int(theLength), int(theCount), int(theStart));
+                      "--at %.3g: the first clip has %d frames%s; a transition of %d frames from frame %d runs past "
+                      "its end",
+                      theJob.at, int(theLength), theJob.clips[0].Trimmed() ? " as trimmed" : "", int(theCount),
+                      int(theStart));
         outError = theText;
         return false;
     }
-    if (theJob.which == 2) ioPlan.firstOfA = theStart;
-    else ioPlan.endOfA = theStart + theCount;
+    if (theJob.which == 2) ioPlan.firstOfA = theTrim.first + theStart;
+    else ioPlan.endOfA = theTrim.first + theStart + theCount;
     return true;
 }
 
@@ -280,7 +344,8 @@ bool CheckLengths(const RenderJob& theJob, const RenderPlan& thePlan, std::strin
         else theEnds = i + 1 == theCount;
         const SInt32 theNeeded = theEnds * thePlan.transitionFrames;
         if (thePlan.lengths[i] >= theNeeded) continue;
-        outError = ClipName(i, theJob.clips[i]) + " is " + FramesText(thePlan.lengths[i]) + " long";
+        outError = ClipName(i, theJob.clips[i].path) + " is " + FramesText(thePlan.lengths[i]) + " long" +
+                   (theJob.clips[i].Trimmed() ? " as trimmed" : "");
         if (thePlan.stills[i]) {
             char theText[64];
             std::snprintf(theText, sizeof theText, " (a still of %g s)", theJob.stillSeconds);
@@ -326,9 +391,11 @@ bool PlanRender(HYPluginMainProc theMain, const RenderJob& theJob, RenderPlan& o
         outPlan.stills.push_back(theInfo.still);
         outPlan.lengths.push_back(theInfo.still ? outPlan.stillFrames : theInfo.frameCount);
     }
+    if (!TrimClips(theJob, outPlan, outError)) return false;
     if (!AskTransitionLength(theMain, theJob, outPlan, outError)) return false;
     if (!PlaceTransition(theJob, outPlan, outError)) return false;
-    std::vector<SInt32> theUsed = outPlan.lengths;
+    std::vector<SInt32> theUsed;
+    for (const FrameStretch& theTrim : outPlan.trims) theUsed.push_back(theTrim.Count());
     theUsed[0] = outPlan.endOfA - outPlan.firstOfA;
     RenderPlan theChecked = outPlan;
     theChecked.lengths = theUsed;

@@ -15,15 +15,26 @@
 #include <string>
 #include <vector>
 
+// Frames [first, end) of a clip, numbered at the movie's rate.
+struct FrameStretch {
+    SInt32 first = 0;
+    SInt32 end = 0;
+    SInt32 Count() const { return end - first; }
+};
+
 struct RenderPlan {
     video::MovieSettings settings;
     SInt32 stillFrames = 0;       // how long a still lasts
     std::vector<SInt32> lengths;  // of each clip, in the movie's frames (a still's is stillFrames)
     std::vector<bool> stills;
     std::vector<video::ClipInfo> infos; // of each clip, conformed to the movie's rate
+    // Of each clip, what the movie takes of it: from the first frame shown at or after its
+    // --in to the last before its --out; the whole clip when it has neither.
+    std::vector<FrameStretch> trims;
     size_t firstMoving = 0;       // the clip whose rate the movie takes; none: clips.size()
     SInt32 transitionFrames = 0;
-    // The part of the first clip that takes part, from --at: frames [firstOfA, endOfA).
+    // The part of the first clip that takes part, its trim narrowed by --at: frames
+    // [firstOfA, endOfA).
     SInt32 firstOfA = 0;
     SInt32 endOfA = 0;
     SInt32 totalFrames = 0;       // the movie's, with Out's end state
@@ -42,8 +53,9 @@ struct RenderPlan {
 };
 
 // Opens each clip once, in turn, and closes it again. False with one line: a clip that cannot
-// be read, a clip too short for the transitions at its ends (naming it, with the frames it has
-// and needs), --at where there is not one transition.
+// be read, a still given --in or --out, an --in at or past a clip's last frame, a clip too
+// short for the transitions at its ends (naming it, with the frames it has and needs), --at
+// where there is not one transition.
 // theStopped, when set, is asked before each clip: true ends the plan with "stopped".
 bool PlanRender(HYPluginMainProc theMain, const RenderJob& theJob, RenderPlan& outPlan, std::string& outError,
                 const std::function<bool()>& theStopped = {});

@@ -135,10 +135,10 @@ std::string WhyCopyStartsLater(size_t theIndex, SInt32 theStart, SInt32 theFrame
     return "a copy starts on a clean split; " + ClipText(theIndex) + "'s next is frame " + std::to_string(theStart);
 }
 
-std::string WhyCopyEndsEarlier(size_t theIndex, SInt32 theEnd)
+std::string WhyCopyEndsEarlier(size_t theIndex, SInt32 theEnd, bool theTransitionAfter)
 {
-    return "a copy ends on a clean split; " + ClipText(theIndex) + "'s last before the transition is frame " +
-           std::to_string(theEnd);
+    return "a copy ends on a clean split; " + ClipText(theIndex) + "'s last before " +
+           (theTransitionAfter ? "the transition" : "its --out") + " is frame " + std::to_string(theEnd);
 }
 
 namespace {

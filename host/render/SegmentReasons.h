@@ -25,10 +25,11 @@ std::string WhyClipFailsExamination(size_t theIndex, const std::string& theWhyNo
 std::string WhyClipChanged(size_t theIndex, const std::string& theWhyConverted);
 
 // Why a stretch is copied, and why the frames of a copied clip around it are encoded: before
-// its first clean split theStart (frameCount when none), after its last, theEnd.
+// its first clean split theStart (frameCount when none), after its last, theEnd, before a
+// transition when theTransitionAfter, else before the clip's --out.
 std::string WhyClipCopied();
 std::string WhyCopyStartsLater(size_t theIndex, SInt32 theStart, SInt32 theFrameCount);
-std::string WhyCopyEndsEarlier(size_t theIndex, SInt32 theEnd);
+std::string WhyCopyEndsEarlier(size_t theIndex, SInt32 theEnd, bool theTransitionAfter);
 
 // Why clip theIndex's frames are drawn on their way to the output; empty when they go as
 // decoded.

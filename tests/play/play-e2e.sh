@@ -3,6 +3,7 @@
 # - a short Cross plays to its end by itself in real time (not faster than the movie lasts), its
 #   sound on a sound device (SDL's disk device, which plays in real time into a file) from the
 #   first sample to the last; without a sound device it plays silently and says so in one line;
+# - --in and --out trim the clips as render's do;
 # - a larger movie gets a window that fits the screen at the movie's shape; space pauses, Right
 #   and Left step a frame, a resized window keeps the picture's shape with black bars, q quits
 #   at once with status 0, and --stats counts the frames rendered and shown until then;
@@ -76,6 +77,16 @@ case "$(said "$work/out" "$work/err")" in
 esac
 at_least "$took" 1.6 || fail "a movie of 1.668 s played silently in $took s"
 echo "ok: without a sound device it played silently in $took s and said so in one line"
+
+# Trimmed as render trims: long-a from 2 s (its frame 60) to before 3 s (frame 90), long-b from
+# 4 s (frame 120) to its end: again 30 + 30 frames with 10 shared, 1.668 s.
+status=0
+SDL_AUDIODRIVER=none-such timeout 60 "$glintweave" play --stats --transition cross --frames 10 --in 2 --out 3 \
+  "$work/long-a.mp4" --in 4 "$work/long-b.mp4" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 0 ] || fail "trimmed play ended with $status: $(cat "$work/err")"
+grep -q '^play: 50 frames rendered, [0-9]* shown, a movie of 1.67 s' "$work/err" ||
+  fail "trimmed play --stats said: $(cat "$work/err")"
+echo "ok: trimmed clips played as a movie of 50 frames"
 
 # What --stats says an early stop rendered and showed: some frames, none shown unrendered.
 stats_counted() { # stderr file

@@ -177,6 +177,17 @@ TEST(RenderBadInput, AClipTooShortForItsTransitionsIsNamed)
          "--still-duration 1 or more"},
         {"cross --at 0.5 a.mp4 a.mp4 a.mp4",
          "--at places a single transition in the first clip: give it with two clips for cross, not 3"},
+        // Trimmed: what is left of a clip must hold its transitions, and a still has no time to trim.
+        {"out --in 1.5 a.mp4",
+         "the first clip, 'a.mp4', is 5 frames long as trimmed; the transition needs 10 frames: give --duration 0.5 "
+         "or less"},
+        {"out --in 2 a.mp4",
+         "--in 2 is past the last frame of the first clip, 'a.mp4', which lasts 2 s: give --in 1.9 or less"},
+        {"out --in 0.51 --out 0.55 a.mp4",
+         "the first clip, 'a.mp4', shows no frame from --in 0.51 to before --out 0.55: give an --out after 0.6"},
+        {"cross a.mp4 --in 1 still.png",
+         "the second clip, 'still.png', is a still picture: --in and --out trim moving clips only; give "
+         "--still-duration for how long stills show"},
     };
     for (const auto& theCase : theCases) {
         ExpectRefused(theFolder, std::string("render --speed 0 --transition ") + theCase.arguments + " -o out.mp4",

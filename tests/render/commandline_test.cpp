@@ -81,6 +81,18 @@ TEST(CommandLine, EveryCommandRefusesAFaultyCommandLineInOneLine)
         {"render --frames 5 --duration 1 a.mp4 b.mp4 -o out.mp4", "glintweave render: give one of --frames and --duration"},
         {"render --rate 1e9 a.mp4 b.mp4 -o out.mp4", "glintweave render: --rate takes frames a second above 0 and up to 1000"},
         {"render --rate 0 a.mp4 b.mp4 -o out.mp4", "glintweave render: --rate takes frames a second above 0 and up to 1000"},
+        {"render --in 5 --out 2 a.mp4 b.mp4 -o out.mp4",
+         "glintweave render: --out 2 is not after --in 5 for 'a.mp4': give an --out later than its --in"},
+        {"render a.mp4 --in 1:00 --out 60 b.mp4 -o out.mp4",
+         "glintweave render: --out 60 is not after --in 1:00 for 'b.mp4': give an --out later than its --in"},
+        {"render --out 0 a.mp4 b.mp4 -o out.mp4",
+         "glintweave render: --out 0 is at the start of 'a.mp4': give an --out above 0"},
+        {"render --in 1 --in 2 a.mp4 b.mp4 -o out.mp4",
+         "glintweave render: --in is given twice before 'a.mp4': give one for each clip, before it"},
+        {"play --transition out a.mp4 --out 2",
+         "glintweave play: --out 2 comes after the last clip: give --in and --out before the clip they trim"},
+        {"render --in soon a.mp4 b.mp4 -o out.mp4",
+         "glintweave render: --in takes a time from 0, in seconds or as [HH:]MM:SS[.m], not 'soon'"},
         {"frobnicate", "glintweave: unknown command 'frobnicate'"},
     };
     for (const auto& theCase : theCases) {
@@ -111,6 +123,10 @@ TEST(CommandLine, HelpAndFilesThatLookLikeOptions)
             EXPECT_EQ(theRun.status, 0);
             EXPECT_EQ(theRun.out.rfind(std::string("usage: glintweave ") + theCommand, 0), 0u) << theRun.out;
             EXPECT_NE(theRun.out.find("  -h, --help"), std::string::npos) << theRun.out;
+            if (std::string(theCommand) == "render" || std::string(theCommand) == "play") {
+                EXPECT_NE(theRun.out.find("\n  --in TIME "), std::string::npos) << theRun.out;
+                EXPECT_NE(theRun.out.find("\n  --out TIME "), std::string::npos) << theRun.out;
+            }
             EXPECT_EQ(theRun.err, "");
         }
     }

@@ -46,6 +46,7 @@ TEST(RenderPlan, PrintsEverySegmentsFramesAndWritesNothing)
     const struct {
         std::string options;
         std::vector<std::string> rows;
+        std::vector<std::string> trims = {}; // the lines that say how each trimmed clip is cut
     } theCases[] = {
         // 50 frames a clip, a Cross of 10 at both cuts.
         // Copied from the start; x264's B-frames end a copy a picture before the cut, and the
@@ -56,6 +57,12 @@ TEST(RenderPlan, PrintsEverySegmentsFramesAndWritesNothing)
         {"--transition in '" + theA + "'", {"0-9 0-9", "10-49 10-49"}},
         // From 1 s: the Out and its end state; the rest of the clip is left out.
         {"--transition out --at 1 '" + theA + "'", {"0-23 0-23", "24-24 24-24", "25-35 25-34"}},
+        // A from 0.5 s (its frame 13 at 0.52 s) to before 1.5 s, B from 1 s: after its one
+        // keyframe, so encoded; the Cross takes B's frames from 25.
+        {"--in 0.5 --out 1.5 '" + theA + "' --in 1 '" + theB + "'",
+         {"0-14 13-27", "15-24 28-37, 25-34", "25-39 35-49"},
+         {"clip 1, '" + theA + "': frames 13-37 of its 50 (--in 0.5, --out 1.5)",
+          "clip 2, '" + theB + "': frames 25-49 of its 50 (--in 1)"}},
     };
     for (const auto& theCase : theCases) {
         SCOPED_TRACE(theCase.options);
@@ -68,6 +75,11 @@ TEST(RenderPlan, PrintsEverySegmentsFramesAndWritesNothing)
         std::vector<std::string> theRows = PlanRows(thePrinted);
         for (std::string& theRow : theRows) theRow.erase(theRow.find('|'));
         EXPECT_EQ(theRows, theCase.rows) << thePrinted;
+        std::vector<std::string> theTrims;
+        std::istringstream theLines(thePrinted);
+        for (std::string theLine; std::getline(theLines, theLine);)
+            if (theLine.rfind("clip ", 0) == 0) theTrims.push_back(theLine);
+        EXPECT_EQ(theTrims, theCase.trims) << thePrinted;
         EXPECT_EQ(theFolder.Entries(), theClips);
     }
 }

@@ -37,14 +37,15 @@ std::vector<UInt32> ClipFrame(video::FrameSource& theClip, SInt32 theFrame, int 
 }
 
 // Transition frame theIndex as the engine renders it from the same decoded clip frames.
-std::vector<UInt32> EngineFrame(SInt32 theWhich, SInt32 theIndex, SInt32 theFirstA, video::FrameSource& theA,
-                                video::FrameSource* theB, pluginDataRec& theConfig, int theWidth, int theHeight)
+std::vector<UInt32> EngineFrame(SInt32 theWhich, SInt32 theIndex, SInt32 theFirstA, SInt32 theFirstB,
+                                video::FrameSource& theA, video::FrameSource* theB, pluginDataRec& theConfig,
+                                int theWidth, int theHeight)
 {
     GWorldOwner theDest = MakeGWorld(theWidth, theHeight), theSource = MakeGWorld(theWidth, theHeight);
     std::string theError;
     EXPECT_TRUE(theA.DrawFrame(theFirstA + theIndex, theDest.get(), theError)) << theError;
     if (theB) {
-        EXPECT_TRUE(theB->DrawFrame(theIndex, theSource.get(), theError)) << theError;
+        EXPECT_TRUE(theB->DrawFrame(theFirstB + theIndex, theSource.get(), theError)) << theError;
     }
     theConfig.which = SInt16(theWhich);
     DoPixelEffect(theSource.get(), theDest.get(), &theConfig, theIndex, cTransitionFrames);
@@ -64,10 +65,13 @@ double Level(SInt32 theIndex, bool theRising)
 TEST(Render, MoviesHoldTheClipsAroundTheEnginesTransitionAndTheSoundFollows)
 {
     TemporaryFolder theFolder;
+    // Moving patterns, and tones whose cycles do not fit a frame at 10 frames a second: each
+    // frame's picture and sound tell which frame of its clip it is.
     video::SyntheticClip theClipA = SmallClip(), theClipB = SmallClip();
-    theClipB.pattern = "smptebars";
+    theClipA.toneHertz = 445;
+    theClipB.pattern = "testsrc";
     theClipB.frameCount = 25;
-    theClipB.toneHertz = 660;
+    theClipB.toneHertz = 655;
     const std::string thePathA = MakeClip(theFolder, "a.mkv", theClipA);
     const std::string thePathB = MakeClip(theFolder, "b.mkv", theClipB);
     std::unique_ptr<video::FrameSource> theA = OpenClip(thePathA), theB = OpenClip(thePathB);
@@ -79,16 +83,29 @@ TEST(Render, MoviesHoldTheClipsAroundTheEnginesTransitionAndTheSoundFollows)
         SInt32 firstA;      // clip A frame the transition starts on
         SInt32 headFrames;  // clip A frames before the transition
         SInt32 length;
+        // Trims in microseconds (-1: none), and the first frame each leaves of A and of B.
+        SInt64 inA = -1, outA = -1, inB = -1;
+        SInt32 shownFromA = 0, shownFromB = 0;
     };
     // Out ends on one more frame than clip A has: the dissolve complete, all fill colour.
-    for (const Case& theCase : {Case{1, 10, 10, 21}, Case{2, 0, 0, 20}, Case{3, 10, 10, 35}}) {
+    // Trimmed, at 10 frames a second: A from 0.5 s to 1.8 s is its frames 5 to 17, and a Cross
+    // takes 8 to 17; B from 0.25 s starts on its frame 3, the first shown at or after.
+    const Case theCases[] = {{1, 10, 10, 21}, {2, 0, 0, 20}, {3, 10, 10, 35},
+                             {3, 8, 3, 25, 500000, 1800000, 250000, 5, 3}, {2, 5, 0, 13, 500000, 1800000, -1, 5, 0}};
+    for (const Case& theCase : theCases) {
         SCOPED_TRACE(theCase.which);
+        SCOPED_TRACE(theCase.inA);
         RenderJob theJob;
         theJob.which = theCase.which;
         theJob.speed = 0.0f;
         theJob.clips = {thePathA};
-        if (theCase.which == 3) theJob.clips.push_back(thePathB);
-        theJob.output = theFolder.PathOf("movie" + std::to_string(theCase.which) + ".mkv");
+        theJob.clips[0].inTime = theCase.inA;
+        theJob.clips[0].outTime = theCase.outA;
+        if (theCase.which == 3) {
+            theJob.clips.push_back(thePathB);
+            theJob.clips[1].inTime = theCase.inB;
+        }
+        theJob.output = theFolder.PathOf("movie" + std::to_string(&theCase - theCases) + ".mkv");
         theJob.width = theWidth;
         theJob.height = theHeight;
 
@@ -126,12 +143,13 @@ TEST(Render, MoviesHoldTheClipsAroundTheEnginesTransitionAndTheSoundFollows)
             const bool theEndState = theCase.which == 1 && theIndex == cTransitionFrames;
             // Outside the transition the movie shows clip A, then the rest of clip B (Cross) or of A (In).
             video::FrameSource& theShown = theCase.which == 3 && theIndex >= 0 ? *theB : *theA;
-            const SInt32 theShownFrame = theCase.which == 3 && theIndex >= 0 ? theIndex : theFrame;
+            const SInt32 theShownFrame =
+                theCase.which == 3 && theIndex >= 0 ? theCase.shownFromB + theIndex : theCase.shownFromA + theFrame;
             const std::vector<UInt32> theExpected =
                 theEndState       ? std::vector<UInt32>(size_t(theWidth) * theHeight, 0x0000FFu)
                 : theInTransition
-                    ? EngineFrame(theCase.which, theIndex, theCase.firstA, *theA, theIncoming, theConfig, theWidth,
-                                  theHeight)
+                    ? EngineFrame(theCase.which, theIndex, theCase.firstA, theCase.shownFromB, *theA, theIncoming,
+                                  theConfig, theWidth, theHeight)
                     : ClipFrame(theShown, theShownFrame, theWidth, theHeight);
             ASSERT_EQ(ClipFrame(*theMovie, theFrame, theWidth, theHeight), theExpected);
 
@@ -145,7 +163,7 @@ TEST(Render, MoviesHoldTheClipsAroundTheEnginesTransitionAndTheSoundFollows)
             const double theLevelA = theEndState ? 0.0 : theInTransition ? Level(theIndex, theCase.which == 2) : 1.0;
             const bool theWithB = theInTransition && theIncoming;
             if (theWithB) {
-                ASSERT_TRUE(theB->GetFrameAudio(theIndex, theSoundB, theError)) << theError;
+                ASSERT_TRUE(theB->GetFrameAudio(theCase.shownFromB + theIndex, theSoundB, theError)) << theError;
             }
             ASSERT_EQ(theGot.samples.size(), theSoundA.samples.size());
             double theWorst = 0.0;

@@ -71,6 +71,9 @@ struct SmartCase {
     const char* output = ".mp4"; // the movie's kind, and the clips' container
     // How clip A is made from testsrc2, 4 s with sound. H.264: a keyframe a second, two B-frames.
     const char* clipA = "-c:v libx264 -g 25 -bf 2 -c:a aac";
+    const char* trimB = ""; // --in and --out before clip B; the options' trims are clip A's
+    // Moves clip B's pictures' times as RetimedClip does, B made with a track in 1/600 s; "" leaves them.
+    const char* shiftB = "";
 };
 
 // Copies theSource into theTarget (.mp4) packet for packet, theChange altering each picture's
@@ -134,6 +137,7 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
     const std::string theSameKind = "-pix_fmt yuv420p -c:v libx264 -g 40 -bf 2 -c:a aac";
     const std::string theFineTimes = theSameKind + " -video_track_timescale 90000",
                       theCoarseTimes = theSameKind + " -video_track_timescale 1000";
+    const std::string thePhoneKind = theSameKind + " -video_track_timescale 600";
     const std::string theHevc = "-pix_fmt yuv420p -c:v libx265 -x265-params log-level=error -c:a aac";
     // As the movie's own encoders make them.
     const char* const theProRes = "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le";
@@ -159,6 +163,12 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
          " -c:v libx264 -g 40 -bf 2 -c:a aac",
          "--frames 12", true, false,
          "glintweave: note: clip 2 varies its frame rate (25.189 fps on average): every frame of it is encoded"},
+        // As phones stamp them: 4 ticks of 24 either side of their places.
+        {"B: phone timestamps", thePhoneKind.c_str(), "--frames 12", true, true, "", -1, ".mp4",
+         "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "if(N\\,4*(mod(N*7\\,3)-1)\\,0)"},
+        {"B: a second at half its rate", thePhoneKind.c_str(), "--frames 12", true, false,
+         "glintweave: note: clip 2 varies its frame rate (20.155 fps on average): every frame of it is encoded", -1, ".mp4",
+         "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "clip(TS-720\\,0\\,600)"},
         {"B: pixels of shape 16:15", "-vf setsar=16/15 -pix_fmt yuv420p -c:v libx264 -c:a aac", "--frames 12", true, false,
          "glintweave: note: clip 2 is 341x240, the movie 320x240: every frame of it is encoded"},
         {"B: full-range levels", "-pix_fmt yuvj420p -c:v libx264 -c:a aac", "--frames 12", true, false,
@@ -169,6 +179,10 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         // x264 puts a P-frame at A's frame 56, after two B-frames.
         {"Cross at a mini-GOP boundary; B: times in 1/1000 s", theCoarseTimes.c_str(),
          "--frames 12 --at 2.28", true, true, "", 56},
+        // A from 0.5 s (frame 13) to before 3.3 s: copied from its keyframe at 1 s. B from
+        // 1.3 s (frame 33): the Cross takes it to frame 44, and the copy starts on its keyframe 80.
+        {"Cross between trimmed clips", theSameKind.c_str(), "--frames 12 --in 0.5 --out 3.3", true, true, "", -1,
+         ".mp4", "-c:v libx264 -g 25 -bf 2 -c:a aac", "--in 1.3"},
         {"--size", theSameKind.c_str(), "--frames 12 --size 640x480", false, false, ""},
         {"--proxy", theSameKind.c_str(), "--frames 12 --proxy", false, false, ""},
         {"--reencode", theSameKind.c_str(), "--frames 12 --reencode", false, false, ""},
@@ -193,11 +207,14 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
             theAHashes = PictureHashes(theA);
             ASSERT_EQ(theAHashes.size(), 100u);
         }
-        const std::string theB = MakePatternClip(theFolder, "b" + theTag + theKind, "testsrc", theRow.clipB, 4, true);
+        std::string theB = MakePatternClip(theFolder, "b" + theTag + theKind, "testsrc", theRow.clipB, 4, true);
+        if (*theRow.shiftB)
+            theB = RetimedClip(theFolder, theB, "retimed" + theTag + theKind, theRow.shiftB, "-video_track_timescale 600");
         const std::vector<std::string> theBHashes = PictureHashes(theB);
         const std::string theSmart = theFolder.PathOf("smart" + theTag + theKind), theFull = theFolder.PathOf("full" + theTag + theKind),
                           theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
-        const std::string theJob = "--transition cross " + std::string(theRow.options) + " '" + theA + "' '" + theB + "' -o ";
+        const std::string theJob = "--transition cross " + std::string(theRow.options) + " '" + theA + "' " + theRow.trimB +
+                                   " '" + theB + "' -o ";
         std::string theErrors;
         ASSERT_EQ(RunGlintweave("render --stats " + theJob + "'" + theSmart + "'", nullptr, &theErrors), 0) << theErrors;
         ExpectNote(theErrors, theRow.note);
@@ -210,7 +227,7 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         ASSERT_EQ(RunGlintweave(theFullRender + theJob + "'" + theFull + "'", nullptr, &theFullErrors), 0) << theFullErrors;
         ASSERT_EQ(RunGlintweave(theFullRender + theJob + "'" + theLossless + "'", nullptr, &theFullErrors), 0) << theFullErrors;
 
-        EXPECT_EQ(Output("ffmpeg -v error -nostdin -i '" + theSmart + "' -f null - 2>&1 | head -n 5"), "");
+        EXPECT_EQ(Output("ffmpeg -v error -xerror -nostdin -i '" + theSmart + "' -f null - 2>&1 | head -n 5"), "");
         const int theFrames = FfprobeFrameCount(theFull);
         EXPECT_EQ(FfprobeFrameCount(theSmart), theFrames);
 
@@ -256,6 +273,11 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
             }
         }
         EXPECT_NEAR(StreamSeconds(theSmart, 'a'), StreamSeconds(theSmart, 'v'), 1 / 25.0);
+        // Copied pictures take the movie's times, however their clips stamped them.
+        const std::vector<long long> theSteps = PictureSteps(theSmart);
+        ASSERT_FALSE(theSteps.empty());
+        EXPECT_EQ(std::count(theSteps.begin(), theSteps.end(), theSteps.front()), std::ptrdiff_t(theSteps.size()))
+            << "the movie's pictures are evenly spaced";
 
         // The transition as good as a full render's, against a lossless one.
         ASSERT_GT(theTransitionCount, 0);

@@ -202,3 +202,69 @@ TEST_F(TimelineTest, AStillIsDecodedOnceForAllItsFrames)
     EXPECT_EQ(theStill->GetStatistics().cacheHits, 89);
     EXPECT_EQ(theSamples, 144144u); // 3 s of 30000/1001 frames a second at 48 kHz
 }
+
+// --in and --out before a clip take from it the frames FFmpeg's trim filter keeps (the first
+// shown at or after the in point to the last before the out point) and its sound over the
+// same times. The long clip is 4 s of testsrc2 whose tone is 440 Hz for its first second,
+// 660 Hz to 3 s and 880 Hz after.
+TEST_F(TimelineTest, InAndOutTrimTheClipAfterThemAsFfmpegTrims)
+{
+    const std::string theLong = folder.PathOf("long.mp4");
+    ASSERT_EQ(RunCommand("ffmpeg -v error -f lavfi -i testsrc2=size=160x120:rate=25:duration=4 -f lavfi -i "
+                         "\"aevalsrc=sin(2*PI*t*if(lt(t\\,1)\\,440\\,if(lt(t\\,3)\\,660\\,880))):s=48000:d=4\" "
+                         "-c:v libx264 -pix_fmt yuv420p -c:a aac '" + theLong + "'"),
+              0);
+    struct Shown {
+        int frame;           // of the movie
+        std::string clip;    // shows this clip's frame...
+        std::string trim;    // ...after FFmpeg's trim filter with these bounds...
+        int clipFrame;       // ...of this number
+    };
+    const struct {
+        std::string options;
+        int frames;
+        std::vector<Shown> shown;
+        // Seconds of the movie where the long clip's 660 Hz is heard (from a little after the
+        // start: the encoder smears the change of tone at 1 s over a few milliseconds).
+        double soundFrom, soundTo;
+    } theCases[] = {
+        // 50 frames of the long clip, the Cross of 10, then a.mp4 from its frame 13 (0.52 s).
+        {"--transition cross --in 1 --out 3 '" + theLong + "' --in 0.5 '" + clipA + "'",
+         77,
+         {{0, theLong, "start=1", 0}, {39, theLong, "start=1", 39}, {50, clipA, "start=0.5", 10},
+          {76, clipA, "start=0.5", 36}},
+         0.03, 1.55},
+        // Frames 26 (1.04 s, the first at or after 1.01 s) to 60 (2.4 s, the last before
+        // 2.41 s), then the Out's end state; the sound fades out with the picture.
+        {"--transition out --in 1.01 --out 0:02.41 '" + theLong + "'",
+         36,
+         {{0, theLong, "start=1.01", 0}, {24, theLong, "start=1.01:end=2.41", 24}},
+         0.03, 1.32},
+        // --at counts from the in point: the Cross starts at the long clip's frame 50.
+        {"--transition cross --at 1 --in 1 '" + theLong + "' '" + clipC + "'",
+         75,
+         {{0, theLong, "start=1", 0}, {24, theLong, "start=1", 24}, {35, clipC, "start=0", 10}},
+         0.03, 0.98},
+    };
+    for (const auto& theCase : theCases) {
+        SCOPED_TRACE(theCase.options);
+        const std::string theMovie = Render("--frames 10 " + theCase.options);
+        EXPECT_EQ(FfprobeFrameCount(theMovie), theCase.frames);
+        for (const Shown& theShown : theCase.shown) {
+            SCOPED_TRACE(theShown.frame);
+            EXPECT_LE(DifferenceOf(FfmpegFrame(theMovie, theShown.frame),
+                                   FfmpegFrame(theShown.clip, theShown.clipFrame,
+                                               "trim=" + theShown.trim + ",setpts=PTS-STARTPTS,"))
+                          .mean,
+                      1.0);
+        }
+        // Sound for every frame, within one sound frame of AAC (1024 samples), and the clip's
+        // own from its in point.
+        const std::vector<float> theSound = FfmpegSound(theMovie);
+        EXPECT_NEAR(double(theSound.size()), theCase.frames * 48000.0 / 25, 1024);
+        for (double theAt = theCase.soundFrom; theAt + 0.1 <= theCase.soundTo + 1e-9; theAt += 0.1) {
+            SCOPED_TRACE(theAt);
+            EXPECT_NEAR(ToneHertz(theSound, size_t(theAt * 48000), 4800), 660.0, 12.0);
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 // Colours are read as FFmpeg's tools read them, with CSS's own values where the two differ.
 TEST(ValueParsers, ColoursByNameAndNumber)
 {
@@ -61,5 +63,11 @@ TEST(ValueParsers, FrameSizesAndTimes)
         double theSeconds = -2.0;
         EXPECT_EQ(ParseSeconds(theCase.text, theSeconds), theCase.seconds >= 0.0);
         EXPECT_DOUBLE_EQ(theSeconds, theCase.seconds >= 0.0 ? theCase.seconds : -2.0);
+    }
+    // --in and --out keep libavutil's whole microseconds, which land on the same frame everywhere.
+    for (const auto& [theText, theMicroseconds] : {std::pair{"1:02.5", 62500000}, std::pair{"0.04", 40000}}) {
+        SInt64 theParsed = -1;
+        EXPECT_TRUE(ParseMicroseconds(theText, theParsed)) << theText;
+        EXPECT_EQ(theParsed, theMicroseconds) << theText;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -314,4 +315,85 @@ TEST(CopiedPictures, AMovieRefusesCopiesItsEncoderCannotSitAmong)
         EXPECT_NE(theError.find(theReason), std::string::npos) << theError;
     }
     EXPECT_EQ(theFolder.Entries(), std::vector<std::string>{});
+}
+
+// Phones stamp their pictures a few milliseconds either side of their places. A clip whose
+// pictures all lie within a quarter of a frame of a constant rate's places is copied at that
+// rate, numbered as its decoded frames are, and given the movie's own times; one that changes
+// its rate, or leaves a frame's gap, is not.
+TEST(CopiedPictures, PhoneTimestampsAreCopiedAtTheirConstantRate)
+{
+    struct Case {
+        const char* name;
+        const char* options;   // how the clip is made from the 25 fps test pattern, 3 s
+        const char* shift;     // moves its pictures' times (RetimedClip), its first picture's not
+        const char* timescale; // of the clip's video track
+        video::FrameRate rate; // the clip's constant rate, and the movie's
+        SInt32 frames;
+        const char* whyNot;    // "" when the clip is copied
+    };
+    const char* const theSmall = "if(N\\,4*(mod(N*7\\,3)-1)\\,0)"; // -4, 0 or 4 ticks of 24
+    for (const Case& theCase :
+         {Case{"25 fps in 1/600 s, a sixth of a frame either side", "-c:v libx264 -g 25 -bf 2", theSmall, "600", {25, 1}, 75, ""},
+          // 1001/50 ticks a frame: the muxer's rounding wanders too.
+          Case{"29.97 fps in 1/600 s", "-r 30000/1001 -c:v libx264 -g 30 -bf 2", "if(N\\,3*(mod(N*5\\,3)-1)\\,0)", "600",
+               {30000, 1001}, 90, ""},
+          // Whole milliseconds (33, 33, 34), and 4 ms either side.
+          Case{"30 fps in 1/90000 s", "-r 30 -c:v libx264 -g 30 -bf 2", "90*floor(TS/90)-TS+if(N\\,360*(mod(N*7\\,3)-1)\\,0)",
+               "90000", {30, 1}, 90, ""},
+          Case{"a second at half rate", "-c:v libx264 -g 25 -bf 2", "clip(TS-720\\,0\\,600)", "600", {25, 1}, 75,
+               "varies its frame rate"},
+          Case{"a frame's gap after picture 30", "-c:v libx264 -g 25 -bf 2", "if(gte(TS\\,720)\\,24\\,0)", "600", {25, 1}, 75,
+               "varies its frame rate"}}) {
+        SCOPED_TRACE(theCase.name);
+        TemporaryFolder theFolder;
+        const std::string theTrack = std::string(" -video_track_timescale ") + theCase.timescale;
+        const std::string thePlain = MakePatternClip(theFolder, "plain.mp4", "testsrc2", theCase.options + theTrack);
+        const std::string theClip = RetimedClip(theFolder, thePlain, "phone.mp4", theCase.shift, theTrack);
+        const std::vector<long long> theSteps = PictureSteps(theClip);
+        ASSERT_NE(std::count(theSteps.begin(), theSteps.end(), theSteps.front()), std::ptrdiff_t(theSteps.size()))
+            << "the clip's pictures are evenly spaced";
+        video::MovieSettings theMovie = SmallMovie();
+        theMovie.rate = theCase.rate;
+        video::ClipCopyFacts theFacts;
+        std::string theWhyNot;
+        const bool theTaken = video::ExamineClipForCopy(theClip, "movie.mp4", theMovie, theFacts, theWhyNot);
+        std::string theError;
+        std::unique_ptr<video::FrameSource> thePictures = video::FrameSource::Open(theClip, {0, 0}, theError);
+        ASSERT_TRUE(thePictures) << theError;
+        if (*theCase.whyNot) {
+            EXPECT_FALSE(theTaken);
+            EXPECT_NE(theWhyNot.find(theCase.whyNot), std::string::npos) << theWhyNot;
+            continue;
+        }
+        ASSERT_TRUE(theTaken) << theWhyNot;
+        EXPECT_EQ(theFacts.frameCount, theCase.frames);
+        // The same pictures at the same numbers as the evenly stamped clip, copied or decoded.
+        video::ClipCopyFacts thePlainFacts;
+        ASSERT_TRUE(video::ExamineClipForCopy(thePlain, "movie.mp4", theMovie, thePlainFacts, theWhyNot)) << theWhyNot;
+        EXPECT_EQ(theFacts.starts, thePlainFacts.starts);
+        EXPECT_EQ(theFacts.ends, thePlainFacts.ends);
+        const video::ClipInfo& theInfo = thePictures->Info();
+        EXPECT_FALSE(theInfo.rateVaries);
+        EXPECT_EQ(theInfo.rate.num, theCase.rate.num);
+        EXPECT_EQ(theInfo.rate.den, theCase.rate.den);
+        EXPECT_EQ(theInfo.frameCount, theCase.frames);
+        std::unique_ptr<video::FrameSource> thePlainPictures = OpenClip(thePlain);
+        ASSERT_TRUE(thePlainPictures);
+        for (SInt32 k = 0; k < theCase.frames; k += 7)
+            ASSERT_EQ(FramePixels(*thePictures, k), FramePixels(*thePlainPictures, k)) << "frame " << k;
+
+        theMovie.copySources.push_back(theFacts);
+        const std::string theOutput = theFolder.PathOf("movie.mp4");
+        auto theWriter = video::MovieWriter::Create(theOutput, theMovie, theError);
+        ASSERT_TRUE(theWriter) << theError;
+        ASSERT_TRUE(theWriter->AddCopiedPackets(theFacts, 0, theFacts.frameCount, nullptr, theError)) << theError;
+        ASSERT_TRUE(theWriter->Finish(theError)) << theError;
+        EXPECT_EQ(Output("ffmpeg -v error -xerror -nostdin -i '" + theOutput + "' -f null - 2>&1 | head -n 5"), "");
+        EXPECT_EQ(PictureHashes(theOutput), PictureHashes(theClip));
+        const std::vector<long long> theMovieSteps = PictureSteps(theOutput);
+        ASSERT_EQ(theMovieSteps.size(), size_t(theCase.frames - 1));
+        EXPECT_EQ(std::count(theMovieSteps.begin(), theMovieSteps.end(), theMovieSteps.front()), theCase.frames - 1)
+            << "the movie's pictures are evenly spaced";
+    }
 }

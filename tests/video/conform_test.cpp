@@ -96,3 +96,66 @@ TEST(ConformedClip, SoundKeepsItsTimeAndPitch)
 }
 
 } // namespace
+
+// Phones stamp their pictures a little either side of their places: such a clip keeps each
+// picture's place at its constant rate, at that rate and conformed to another. One that halves
+// its rate for a second varies, and each frame shows the picture presented at its time.
+TEST(ConformedClip, PhoneTimestampsKeepTheirPlaces)
+{
+    TemporaryFolder theFolder;
+    const std::string thePlain = theFolder.PathOf("plain.mp4");
+    const std::string theMake = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=64x48:r=25:d=3 -c:v libx264 -g 25 -bf 2 "
+                                "-video_track_timescale 600 '" + thePlain + "'";
+    ASSERT_EQ(std::system(theMake.c_str()), 0) << theMake;
+    // In ticks of 1/600 s, 24 a frame; the first picture stays where it is.
+    const auto theRetimed = [&](const std::string& theName, const std::string& theShift) {
+        const std::string theCommand = "ffmpeg -v error -nostdin -y -i '" + thePlain + "' -c copy -bsf:v \"setts=pts=PTS+" +
+                                       theShift + ":dts=DTS+" + theShift + "\" -video_track_timescale 600 '" +
+                                       theFolder.PathOf(theName) + "'";
+        EXPECT_EQ(std::system(theCommand.c_str()), 0) << theCommand;
+        return theFolder.PathOf(theName);
+    };
+    const std::string thePhone = theRetimed("phone.mp4", "if(N\\,4*(mod(N*7\\,3)-1)\\,0)");
+    // Pictures 30 to 54 two frames apart, the rest a frame later for each.
+    const std::string theHalved =
+        theRetimed("halved.mp4", "if(gte(PTS\\,720)\\,min(PTS-720\\,600)\\,0):dts=DTS+if(gte(DTS\\,720)\\,min(DTS-720\\,600)\\,0)");
+    std::unique_ptr<video::FrameSource> theSource = OpenClip(thePlain);
+    ASSERT_TRUE(theSource);
+    struct Case {
+        const char* name;
+        std::string path;
+        video::FrameRate rate;                 // conformed to, or {0, 0} for its own
+        video::FrameRate own;                  // its rate
+        bool varies;
+        SInt32 frames;
+        std::function<SInt32(SInt32)> picture; // of the plain clip, that frame k shows
+    };
+    for (const Case& theCase :
+         {Case{"phone at its own rate", thePhone, {0, 0}, {25, 1}, false, 75, [](SInt32 k) { return k; }},
+          Case{"phone at 50 fps", thePhone, {50, 1}, {25, 1}, false, 150, [](SInt32 k) { return k / 2; }},
+          Case{"phone at 29.97 fps", thePhone, {30000, 1001}, {25, 1}, false, 90,
+               [](SInt32 k) { return SInt32(SInt64(k) * 25 * 1001 / 30000); }},
+          Case{"halved at 25 fps", theHalved, {25, 1}, {0, 0}, true, 100, [](SInt32 k) {
+                   return k < 30 ? k : k < 80 ? 30 + (k - 30) / 2 : k - 25;
+               }}}) {
+        SCOPED_TRACE(theCase.name);
+        std::string theError;
+        std::unique_ptr<video::FrameSource> theClip = video::FrameSource::Open(theCase.path, theCase.rate, theError);
+        ASSERT_TRUE(theClip) << theError;
+        const video::ClipInfo& theInfo = theClip->Info();
+        EXPECT_EQ(theInfo.rateVaries, theCase.varies);
+        // A varying clip's length is reckoned from its average rate, which may add a frame.
+        if (!theCase.varies) {
+            EXPECT_EQ(theInfo.ownRate.num, theCase.own.num);
+            EXPECT_EQ(theInfo.ownRate.den, theCase.own.den);
+            EXPECT_EQ(theInfo.frameCount, theCase.frames);
+        }
+        ASSERT_GE(theInfo.frameCount, theCase.frames);
+        for (bool theBackwards : {false, true}) {
+            for (SInt32 i = 0; i < theCase.frames; ++i) {
+                const SInt32 k = theBackwards ? theCase.frames - 1 - i : i;
+                ASSERT_EQ(FramePixels(*theClip, k), FramePixels(*theSource, theCase.picture(k))) << "frame " << k;
+            }
+        }
+    }
+}

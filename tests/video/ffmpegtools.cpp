@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -29,6 +30,33 @@ std::string MakePatternClip(const TemporaryFolder& theFolder, const std::string&
     theCommand += theOptions + " '" + thePath + "' 2>&1";
     EXPECT_EQ(Output(theCommand), "") << theCommand;
     return thePath;
+}
+
+std::string RetimedClip(const TemporaryFolder& theFolder, const std::string& theSource, const std::string& theName,
+                        const std::string& theShift, const std::string& theOptions)
+{
+    const auto theShiftOf = [&](const std::string& theTime) {
+        std::string theExpression = theShift;
+        for (size_t theAt = 0; (theAt = theExpression.find("TS", theAt)) != std::string::npos; theAt += theTime.size())
+            theExpression.replace(theAt, 2, theTime);
+        return theTime + "+" + theExpression;
+    };
+    const std::string thePath = theFolder.PathOf(theName);
+    const std::string theCommand = "ffmpeg -v error -nostdin -y -i '" + theSource + "' -map 0 -c copy -bsf:v \"setts=pts=" +
+                                   theShiftOf("PTS") + ":dts=" + theShiftOf("DTS") + "\" " + theOptions + " '" + thePath +
+                                   "' 2>&1";
+    EXPECT_EQ(Output(theCommand), "") << theCommand;
+    return thePath;
+}
+
+std::vector<long long> PictureSteps(const std::string& thePath)
+{
+    std::vector<long long> theTimes;
+    for (const auto& [theDts, thePts] : PacketTimes(thePath)) theTimes.push_back(thePts);
+    std::sort(theTimes.begin(), theTimes.end());
+    std::vector<long long> theSteps;
+    for (size_t i = 1; i < theTimes.size(); ++i) theSteps.push_back(theTimes[i] - theTimes[i - 1]);
+    return theSteps;
 }
 
 std::vector<std::string> PictureHashes(const std::string& thePath, double theSeconds, int theCount)

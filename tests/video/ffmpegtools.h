@@ -18,6 +18,16 @@ std::string Output(const std::string& theCommand);
 std::string MakePatternClip(const TemporaryFolder& theFolder, const std::string& theName, const std::string& theSource,
                             const std::string& theOptions, double theSeconds = 3, bool theWithSound = false);
 
+// theSource's packets remuxed as they are into theName (with theOptions), each picture's times
+// moved by theShift: a setts expression, in the clip's ticks, of TS (the time moved: its
+// presentation, then its decoding time) and N (the picture's place in decode order), with
+// commas escaped.
+std::string RetimedClip(const TemporaryFolder& theFolder, const std::string& theSource, const std::string& theName,
+                        const std::string& theShift, const std::string& theOptions);
+
+// The differences between the presentation times of the movie's pictures, in order of time.
+std::vector<long long> PictureSteps(const std::string& thePath);
+
 // Each picture's MD5 in display order, as FFmpeg decodes the file (from theSeconds on, at
 // most theCount of them, when given).
 std::vector<std::string> PictureHashes(const std::string& thePath, double theSeconds = -1, int theCount = 0);

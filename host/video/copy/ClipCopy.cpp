@@ -264,12 +264,15 @@ bool ReadPackets(MediaInput& theInput, bool theIntra, h264::ParameterSets& ioSet
 bool NumberPictures(const AVStream* theStream, const MovieSettings& theMovie, const std::vector<PacketSeen>& thePackets,
                     ClipCopyFacts& ioFacts, std::vector<SInt32>& outShown, std::string& outWhyNot)
 {
-    const FrameNumbering theNumbering = NumberingOf(theStream);
+    FrameNumbering theNumbering = NumberingOf(theStream);
     const AVRational theMovieRate{theMovie.rate.num, theMovie.rate.den};
-    // A variable rate shows as a base rate that only fits every time, far above the average.
-    const AVRational theBase = theStream->r_frame_rate, theAverage = theStream->avg_frame_rate;
-    if (theBase.num > 0 && theBase.den > 0 && theAverage.num > 0 && theAverage.den > 0 &&
-        std::fabs(av_q2d(theBase) / av_q2d(theAverage) - 1.0) >= 0.01) {
+    if (theNumbering.varies) {
+        std::vector<int64_t> theTimes;
+        theTimes.reserve(thePackets.size());
+        for (const PacketSeen& thePacket : thePackets) theTimes.push_back(thePacket.pts);
+        SettleNumbering(std::move(theTimes), theNumbering);
+    }
+    if (theNumbering.varies) {
         outWhyNot = "varies its frame rate";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "FrameCount.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace video {
 
@@ -67,6 +68,21 @@ SInt64 DecodeToEnd(MediaInput& theInput, const FrameNumbering& theNumbering)
     return theLast + 1;
 }
 
+// Whether the picture k-th in time (theSorted[k]) lies within a quarter of a frame of
+// theOrigin + k frames of theRate, counted exactly in units of 1 / (time base den * rate num)
+// seconds, where a frame is rate den * time base den of them.
+bool FitsEveryTime(const std::vector<int64_t>& theSorted, int64_t theOrigin, AVRational theTimeBase, AVRational theRate)
+{
+    const int64_t theFrame = int64_t(theRate.den) * theTimeBase.den;
+    const int64_t theScale = int64_t(theTimeBase.num) * theRate.num;
+    for (size_t k = 0; k < theSorted.size(); ++k) {
+        const int64_t theTicks = theSorted[k] - theOrigin;
+        if (theTicks < 0 || theTicks > INT64_MAX / 4 / theScale || int64_t(k) > INT64_MAX / 4 / theFrame) return false;
+        if (4 * std::llabs(theTicks * theScale - int64_t(k) * theFrame) > theFrame) return false;
+    }
+    return true;
+}
+
 bool ToStart(MediaInput& theInput, const FrameNumbering& theNumbering, std::string& outError)
 {
     return theInput.Seek(theNumbering.origin) || theInput.Rewind(outError);
@@ -90,6 +106,71 @@ FrameNumbering NumberingOf(const AVStream* theStream)
     else if (IsUsableRate(theBase)) theNumbering.rate = theBase;
     theNumbering.varies = IsUsableRate(theBase) && IsUsableRate(theAverage) && !theBaseFits;
     return theNumbering;
+}
+
+void SettleNumbering(std::vector<int64_t> theTimes, FrameNumbering& ioNumbering)
+{
+    static constexpr AVRational cCommonRates[] = {{24000, 1001}, {24, 1}, {25, 1},    {30000, 1001}, {30, 1},
+                                                  {48, 1},       {50, 1}, {60000, 1001}, {60, 1},    {120, 1}};
+    const AVRational theTimeBase = ioNumbering.timeBase;
+    if (!ioNumbering.varies || theTimes.size() < 2 || theTimeBase.num <= 0 || theTimeBase.den <= 0) return;
+    std::sort(theTimes.begin(), theTimes.end());
+    const int64_t theSpan = theTimes.back() - ioNumbering.origin;
+    const int64_t theSteps = int64_t(theTimes.size() - 1);
+    if (theSpan <= 0 || theSpan > INT64_MAX / theTimeBase.num || theSteps > INT64_MAX / theTimeBase.den) return;
+    // The rate that puts the first and the last picture on their places.
+    AVRational theAverage;
+    if (!av_reduce(&theAverage.num, &theAverage.den, theSteps * theTimeBase.den, theSpan * theTimeBase.num, INT32_MAX) ||
+        !IsUsableRate(theAverage))
+        return;
+    // The common rates nearest the slope fitted through every picture first: the first and the
+    // last picture's own wander can outweigh the 0.1 % between 30 and 29.97 in a short clip.
+    const double theMiddle = double(theSteps) / 2;
+    double theMeanTicks = 0;
+    for (int64_t theTime : theTimes) theMeanTicks += double(theTime - ioNumbering.origin);
+    theMeanTicks /= double(theTimes.size());
+    double theCovariance = 0, theVariance = 0;
+    for (size_t k = 0; k < theTimes.size(); ++k) {
+        const double theOffset = double(k) - theMiddle;
+        theCovariance += theOffset * (double(theTimes[k] - ioNumbering.origin) - theMeanTicks);
+        theVariance += theOffset * theOffset;
+    }
+    const double theFitted = theCovariance > 0 ? theVariance * theTimeBase.den / (theCovariance * theTimeBase.num) : av_q2d(theAverage);
+    std::vector<AVRational> theCandidates(std::begin(cCommonRates), std::end(cCommonRates));
+    std::stable_sort(theCandidates.begin(), theCandidates.end(), [&](AVRational theOne, AVRational theOther) {
+        return std::fabs(av_q2d(theOne) - theFitted) < std::fabs(av_q2d(theOther) - theFitted);
+    });
+    theCandidates.push_back(theAverage);
+    for (AVRational theRate : theCandidates) {
+        if (!FitsEveryTime(theTimes, ioNumbering.origin, theTimeBase, theRate)) continue;
+        ioNumbering.rate = theRate;
+        ioNumbering.steady = theRate;
+        ioNumbering.varies = false;
+        return;
+    }
+}
+
+bool NumberingOf(MediaInput& theInput, FrameNumbering& outNumbering, std::string& outError)
+{
+    outNumbering = NumberingOf(theInput.Stream());
+    if (!outNumbering.varies) return true;
+    PacketPtr thePacket(av_packet_alloc());
+    if (!thePacket) {
+        outError = "out of memory";
+        return false;
+    }
+    std::vector<int64_t> theTimes;
+    bool theTimed = true;
+    while (theInput.ReadPacket(thePacket.get())) {
+        // Pictures an edit list hides are never shown.
+        if (!(thePacket->flags & AV_PKT_FLAG_DISCARD)) {
+            theTimed = theTimed && thePacket->pts != AV_NOPTS_VALUE;
+            theTimes.push_back(thePacket->pts);
+        }
+        av_packet_unref(thePacket.get());
+    }
+    if (theTimed) SettleNumbering(std::move(theTimes), outNumbering);
+    return ToStart(theInput, outNumbering, outError);
 }
 
 void ConformNumbering(AVRational theRate, FrameNumbering& theNumbering, SInt64& theCount)

@@ -174,7 +174,7 @@ bool FrameSource::State::Open(const std::string& thePath, FrameRate theRate, std
         return false;
     }
     if (!input.Open(thePath, AVMEDIA_TYPE_VIDEO, outError)) return false;
-    numbering = NumberingOf(input.Stream());
+    if (!NumberingOf(input, numbering, outError)) return false;
     SInt64 theCount = 0;
     if (!CountFrames(input, numbering, theCount, outError)) return false;
     const FrameRate theOwnRate{numbering.rate.num, numbering.rate.den};
