@@ -143,7 +143,7 @@ void ChooseEncoding(const RenderJob& theJob, const std::vector<video::ClipInfo>&
     ioPlan.deepTransitions = theMovieLayout && theMovieLayout->comp[0].depth > 8 && theLayout &&
                              (theLayout->flags & AV_PIX_FMT_FLAG_PLANAR) && !(theLayout->flags & AV_PIX_FMT_FLAG_RGB) &&
                              theLayout->comp[0].depth > 8 && theModel.bitDepth > 8;
-    const std::string theName = video::Quoted(theJob.clips[theIndex]);
+    const std::string theName = video::Quoted(theJob.clips[theIndex].path);
     if (!theEncoding.loss.empty())
         std::fprintf(stderr, "glintweave: note: %s %s: the movie keeps what it can\n", theName.c_str(), theEncoding.loss.c_str());
     if (!theModel.hdrNote.empty())
@@ -175,7 +175,7 @@ void ChooseShownColours(const RenderJob& theJob, const std::vector<video::ClipIn
         ioPlan.colourConversions[i] = video::DescribeColourConversion(theOwn, ioPlan.shownColours);
         if (ioPlan.format)
             std::fprintf(stderr, "glintweave: note: %s is converted to the movie's colours by zscale: %s\n",
-                         video::Quoted(theJob.clips[i]).c_str(), ioPlan.colourConversions[i].c_str());
+                         video::Quoted(theJob.clips[i].path).c_str(), ioPlan.colourConversions[i].c_str());
     }
 }
 
