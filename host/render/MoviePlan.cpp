@@ -323,6 +323,7 @@ std::string DescribeMoviePlan(const RenderJob& theJob, const MoviePlan& thePlan)
     }
     for (size_t i = 0; i < theJob.clips.size(); ++i)
         if (theJob.clips[i].Trimmed()) theText += TrimText(theJob, thePlan.render, i) + "\n";
+    if (!thePlan.render.orientation.empty()) theText += "orientation: " + thePlan.render.orientation + "\n";
     if (!thePlan.smartWhyNot.empty()) theText += "nothing is copied: " + thePlan.smartWhyNot + "\n";
     std::snprintf(theLine, sizeof theLine, "%-13s  %-26s  %-14s  %s\n", "movie frames", "pictures", "clip frames", "why");
     theText += theLine;

@@ -240,6 +240,7 @@ bool RenderToSink(HYPluginMainProc theMain, const RenderJob& theJob, const Frame
             const video::FrameRate theRate =
                 theIndex == thePlan.firstMoving && theJob.rate.num == 0 ? video::FrameRate{0, 0} : thePlan.settings.rate;
             theOpen[theIndex] = OpenMovieClip(theJob.clips[theIndex].path, theRate, outError);
+            if (theOpen[theIndex]) theOpen[theIndex]->SetMovieTurns(thePlan.settings.quarterTurns);
             // Every frame is asked for once.
             if (theOpen[theIndex] && !theOpen[theIndex]->Info().still) theOpen[theIndex]->SetCacheLimits(0, 0);
             if (theOpen[theIndex]) theOpen[theIndex]->SetSoundDelay(theMoviePlan.soundDelays[theIndex]);

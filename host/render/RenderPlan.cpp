@@ -90,6 +90,48 @@ bool GatherClips(const RenderJob& theJob, const std::function<bool()>& theStoppe
     return true;
 }
 
+std::string TurnText(int theTurns)
+{
+    static const char* const cTexts[] = {"not turned", "90° clockwise", "180°", "90° counterclockwise"};
+    return cTexts[theTurns & 3];
+}
+
+// The movie keeps its moving clips' display matrix when they all have the same and its file
+// carries one; every clip is then measured as the movie shows it.
+void ChooseTurns(const RenderJob& theJob, std::vector<video::ClipInfo>& ioInfos, RenderPlan& ioPlan)
+{
+    const size_t theCount = ioInfos.size();
+    if (!ioPlan.format || ioPlan.firstMoving == theCount) return; // a player turns them upright
+    const int theTurns = ioInfos[ioPlan.firstMoving].ownTurns;
+    bool theSame = true, theAnyTurned = false;
+    for (const video::ClipInfo& theInfo : ioInfos) {
+        if (theInfo.still) continue;
+        theSame = theSame && theInfo.ownTurns == theTurns;
+        theAnyTurned = theAnyTurned || theInfo.ownTurns != 0;
+    }
+    if (!theAnyTurned) return;
+    if (!theSame) {
+        ioPlan.whyUpright = "as the clips are turned differently";
+        std::string theList;
+        for (size_t i = 0; i < theCount; ++i)
+            if (!ioInfos[i].still)
+                theList += (theList.empty() ? "clip " : ", clip ") + std::to_string(i + 1) + " " + TurnText(ioInfos[i].ownTurns);
+        ioPlan.orientation = "pictures turned upright, " + ioPlan.whyUpright + " (" + theList + ")";
+        return;
+    }
+    if (!video::CarriesDisplayMatrix(*ioPlan.format)) {
+        ioPlan.whyUpright = "as " + std::string(ioPlan.format->extension) + " carries no display matrix";
+        ioPlan.orientation = "pictures turned upright, " + ioPlan.whyUpright;
+        return;
+    }
+    ioPlan.settings.quarterTurns = theTurns;
+    for (video::ClipInfo& theInfo : ioInfos) video::TurnForMovie(theInfo, theTurns);
+    const bool theStills = std::any_of(ioInfos.begin(), ioInfos.end(), [](const auto& i) { return i.still; });
+    ioPlan.orientation = "pictures kept as stored, shown turned " + TurnText(theTurns) +
+                         " by the movie's display matrix" + (theStills ? "; stills turned to match" : "") +
+                         (theJob.width > 0 ? "; --size is the shown size" : "");
+}
+
 void ChooseSettings(const RenderJob& theJob, const std::vector<video::ClipInfo>& theInfos, RenderPlan& ioPlan)
 {
     video::MovieSettings& theSettings = ioPlan.settings;
@@ -97,8 +139,10 @@ void ChooseSettings(const RenderJob& theJob, const std::vector<video::ClipInfo>&
     const video::ClipInfo& theModel = theInfos[theStillsOnly ? 0 : ioPlan.firstMoving];
     theSettings.rate = theJob.rate.num > 0 ? theJob.rate : theStillsOnly ? cStillsRate : theModel.rate;
     if (theJob.width > 0 && theJob.height > 0) {
-        theSettings.width = theJob.width;
-        theSettings.height = theJob.height;
+        // As the movie shows it: stored across when its display matrix turns it a quarter.
+        const bool theAcross = theSettings.quarterTurns % 2 != 0;
+        theSettings.width = theAcross ? theJob.height : theJob.width;
+        theSettings.height = theAcross ? theJob.width : theJob.height;
     } else if (theStillsOnly) {
         theSettings.width = cStillsWidth;
         theSettings.height = cStillsHeight;
@@ -376,9 +420,10 @@ bool PlanRender(HYPluginMainProc theMain, const RenderJob& theJob, RenderPlan& o
     }
     std::vector<video::ClipInfo> theInfos;
     if (!GatherClips(theJob, theStopped, outPlan, theInfos, outError)) return false;
-    ChooseSettings(theJob, theInfos, outPlan);
     std::string theIgnored; // a faulty name was refused before any clip was opened
     if (!theJob.output.empty()) outPlan.format = video::OutputFormatFor(theJob.output, theIgnored);
+    ChooseTurns(theJob, theInfos, outPlan);
+    ChooseSettings(theJob, theInfos, outPlan);
     ChooseEncoding(theJob, theInfos, outPlan);
     ChooseShownColours(theJob, theInfos, outPlan);
     if (!CheckEvenSize(theJob, outPlan, theInfos, outError)) return false;

@@ -3,6 +3,9 @@
 //
 // The movie takes the frame rate, size and colour tags of its first moving clip (a still
 // picture has no rate); every other clip is conformed to that rate and fitted into that size.
+// Where every moving clip is turned alike by its display matrix, a movie file that carries one
+// keeps their pictures as stored, with their matrix: the size is then the stored pictures', a
+// size the job gives is the shown one, and stills are turned to show upright by that matrix.
 // A movie of stills only runs at 25 frames a second at the first still's size, fitted within
 // 1920x1080 when larger, in even numbers. A size the job gives overrides; a proxy halves it.
 #pragma once
@@ -50,6 +53,13 @@ struct RenderPlan {
     video::PictureColours shownColours;
     int shownFormat = -1;
     std::vector<std::string> colourConversions;
+    // How the movie shows clips that their files say to turn, for people: kept as stored and
+    // turned by the movie's display matrix (settings.quarterTurns), or turned upright and why;
+    // empty when no moving clip is turned.
+    std::string orientation;
+    // Why moving clips are turned upright though they are turned alike ("as .mkv carries no
+    // display matrix"), or turned otherwise; empty when they are not, or the movie keeps their turn.
+    std::string whyUpright;
 };
 
 // Opens each clip once, in turn, and closes it again. False with one line: a clip that cannot

@@ -74,7 +74,7 @@ std::string WhyMovieNotCopied(const RenderJob& theJob, const RenderPlan& thePlan
                                : "the output is " + theKind + ", which takes no copied pictures";
     if (theJob.reencode) return "--reencode: every frame is encoded";
     if (theJob.proxy) return "--proxy: every frame is made smaller";
-    if (theJob.width > 0) return "--size " + SizeText(thePlan.settings.width, thePlan.settings.height) + ": every frame is scaled";
+    if (theJob.width > 0) return "--size " + SizeText(theJob.width, theJob.height) + ": every frame is scaled";
     std::string theWhyNot;
     if (!video::MovieTakesCopies(theJob.output, theWhyNot)) return "the output " + theWhyNot;
     // Only the format's own encoder's pictures sit beside copied ones.
@@ -101,7 +101,8 @@ std::string WhyClipNotCopied(const RenderJob& theJob, const RenderPlan& thePlan,
     const video::ClipInfo& theInfo = thePlan.infos[theIndex];
     const video::MovieSettings& theMovie = thePlan.settings;
     if (theInfo.still) return ClipText(theIndex) + " is a still picture";
-    if (theInfo.quarterTurns != 0) return ClipText(theIndex) + " is turned upright";
+    if (theInfo.quarterTurns != 0)
+        return ClipText(theIndex) + " is turned upright" + (thePlan.whyUpright.empty() ? "" : ", " + thePlan.whyUpright);
     const SInt32 theWidth = ShownWidth(theInfo);
     if (theWidth != theMovie.width || theInfo.height != theMovie.height)
         return ClipText(theIndex) + " is " + SizeText(theWidth, theInfo.height) + ", the movie " +

@@ -1,6 +1,7 @@
 #include "AvSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
@@ -51,6 +52,22 @@ int DecoderThreadCount(int theWidth, int theHeight)
     constexpr int64_t cPixelsForAllThreads = 4 * 1920 * 1088;
     const int64_t thePixels = std::max<int64_t>(int64_t(theWidth) * theHeight, 1);
     return static_cast<int>(std::clamp<int64_t>(cPixelsForAllThreads / thePixels, 1, CodecThreadCount()));
+}
+
+int QuarterTurnsOf(const int32_t* theMatrix)
+{
+    if (!theMatrix) return 0;
+    const double theDeterminant = double(theMatrix[0]) * theMatrix[4] - double(theMatrix[1]) * theMatrix[3];
+    if (!(theDeterminant > 0.0)) return 0;
+    const double theDegrees = -av_display_rotation_get(theMatrix); // clockwise
+    if (std::isnan(theDegrees)) return 0;
+    return int(((std::lround(theDegrees / 90.0) % 4) + 4) % 4);
+}
+
+void DisplayMatrixOf(int theTurns, int32_t outMatrix[9])
+{
+    // FFmpeg sets a turn clockwise, and reads one back counterclockwise.
+    av_display_rotation_set(outMatrix, 90.0 * (((theTurns % 4) + 4) % 4));
 }
 
 } // namespace video

@@ -73,4 +73,11 @@ int CodecThreadCount();
 // pictures whatever the size.
 int DecoderThreadCount(int theWidth, int theHeight);
 
+// Quarter turns clockwise that a display matrix (a stream's, or a photo's from its orientation
+// tag) asks a player to make, 0 to 3; 0 for none, or for a mirrored one, which is left as stored.
+int QuarterTurnsOf(const int32_t* theMatrix);
+
+// The display matrix of a pure turn of theTurns quarter turns clockwise, as players read it.
+void DisplayMatrixOf(int theTurns, int32_t outMatrix[9]);
+
 } // namespace video

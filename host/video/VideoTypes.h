@@ -28,8 +28,8 @@ struct HdrLevels {
 };
 
 struct ClipInfo {
-    // Upright: a picture the file says to turn (a phone's portrait movie, a photo's
-    // orientation) is measured, and drawn, turned.
+    // As drawn: a picture the file says to turn (a phone's portrait movie, a photo's
+    // orientation) is measured, and drawn, turned by quarterTurns.
     SInt32 width = 0;
     SInt32 height = 0;
     FrameRate rate;
@@ -62,8 +62,11 @@ struct ClipInfo {
     SInt32 pixelAspectDen = 1;
     // The file holds a single picture (a photo, or a movie of one frame).
     bool still = false;
-    // Quarter turns clockwise that make the stored picture upright, 0 to 3. A mirrored
-    // orientation is left as stored.
+    // Quarter turns clockwise the file's display matrix (or a photo's orientation tag) asks
+    // for, 0 to 3; a mirrored orientation is left as stored, 0.
+    int ownTurns = 0;
+    // Quarter turns clockwise the stored picture is drawn turned by: ownTurns, making it
+    // upright, unless the movie's own display matrix does part of that (see TurnForMovie).
     int quarterTurns = 0;
     std::string description; // one line for people: container, codecs, size, rate, length
 };

@@ -177,6 +177,13 @@ TEST(RenderDepth, PhoneAndCameraClipsKeepDepthColoursAndHdr)
 
         std::map<std::string, std::string> theFacts = StreamFacts(theMovie);
         EXPECT_EQ(theFacts["codec_name"], theCase.codec);
+        // Clips turned alike keep their pictures as stored, and their display matrix.
+        const std::string theOutput = theCase.output;
+        if (theOutput == ".mp4" || theOutput == ".mov") {
+            std::map<std::string, std::string> theClipFacts = StreamFacts(theA);
+            EXPECT_EQ(theFacts["rotation"], theClipFacts["rotation"]);
+            EXPECT_EQ(theFacts["width"] + "x" + theFacts["height"], theClipFacts["width"] + "x" + theClipFacts["height"]);
+        }
         if (theCase.profile) {
             EXPECT_EQ(theFacts["profile"], theCase.profile);
         }

@@ -76,7 +76,22 @@ struct SmartCase {
     const char* trimB = ""; // --in and --out before clip B; the options' trims are clip A's
     // Moves clip B's pictures' times as RetimedClip does, B made with a track in 1/600 s; "" leaves them.
     const char* shiftB = "";
+    // Options of copies of A and B made afterwards, as a phone's display matrix is given to a
+    // clip (FFmpeg 5.1 writes a rotate tag only into copies); "" leaves it as encoded.
+    const char* turnA = "";
+    const char* turnB = "";
 };
+
+// theSource's packets copied as they are into theName, with theOptions.
+std::string CopiedClip(const TemporaryFolder& theFolder, const std::string& theSource, const std::string& theName,
+                       const std::string& theOptions)
+{
+    const std::string thePath = theFolder.PathOf(theName);
+    const std::string theCommand =
+        "ffmpeg -v error -nostdin -y -i '" + theSource + "' -map 0 -c copy " + theOptions + " '" + thePath + "' 2>&1";
+    EXPECT_EQ(Output(theCommand), "") << theCommand;
+    return thePath;
+}
 
 // Copies theSource into theTarget (.mp4) packet for packet, theChange altering each picture's
 // packet (numbered in decode order) on its way: an index or a packet as a faulty writer leaves it.
@@ -281,21 +296,29 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
          "glintweave: note: clip 2 has other UT Video settings than the movie (its codec private data differs): every "
          "frame of it is encoded",
          -1, ".mkv", theUtVideo},
+        // A phone's portrait clips: landscape pictures and a display matrix.
+        {"A and B turned alike by their display matrix", theSameKind.c_str(), "--frames 12", true, true, "", -1, ".mp4",
+         "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "", "-metadata:s:v:0 rotate=90", "-metadata:s:v:0 rotate=90"},
+        {"A turned by its display matrix, B not", theSameKind.c_str(), "--frames 12", false, true,
+         "glintweave: note: clip 1 is turned upright, as the clips are turned differently: every frame of it is encoded", -1,
+         ".mp4", "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "", "-metadata:s:v:0 rotate=90"},
     };
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> theClipsA; // by how they are made
     int theCase = 0;
     for (const SmartCase& theRow : theCases) {
         SCOPED_TRACE(theRow.name);
         const std::string theTag = std::to_string(++theCase), theKind = theRow.output;
-        auto& [theA, theAHashes] = theClipsA[theKind + theRow.clipA];
+        auto& [theA, theAHashes] = theClipsA[theKind + theRow.clipA + theRow.turnA];
         if (theA.empty()) {
             theA = MakePatternClip(theFolder, "a" + theTag + theKind, "testsrc2", theRow.clipA, 4, true);
+            if (*theRow.turnA) theA = CopiedClip(theFolder, theA, "turned-a" + theTag + theKind, theRow.turnA);
             theAHashes = PictureHashes(theA);
             ASSERT_EQ(theAHashes.size(), 100u);
         }
         std::string theB = MakePatternClip(theFolder, "b" + theTag + theKind, "testsrc", theRow.clipB, 4, true);
         if (*theRow.shiftB)
             theB = RetimedClip(theFolder, theB, "retimed" + theTag + theKind, theRow.shiftB, "-video_track_timescale 600");
+        if (*theRow.turnB) theB = CopiedClip(theFolder, theB, "turned-b" + theTag + theKind, theRow.turnB);
         const std::vector<std::string> theBHashes = PictureHashes(theB);
         const std::string theSmart = theFolder.PathOf("smart" + theTag + theKind), theFull = theFolder.PathOf("full" + theTag + theKind),
                           theLossless = theFolder.PathOf("lossless" + theTag + ".mkv");
@@ -388,6 +411,156 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
                 theStatus = RunCommand(theMelt, nullptr, &theMeltErrors);
             EXPECT_EQ(theStatus, 0) << theMeltErrors;
             EXPECT_EQ(FfprobeFrameCount(theFolder.PathOf("melt.nut")), theFrames) << theMeltErrors;
+        }
+    }
+}
+
+namespace {
+
+struct TurnCase {
+    const char* name;
+    const char* turnA; // the rotate tag of a copy of clip A, and of B; "" none
+    const char* turnB;
+    bool still;        // a portrait photo comes first
+    const char* options;
+    const char* output;
+    // What the movie holds: its stored size and its display matrix's rotation as ffprobe gives
+    // them ("" none), the plan's line about it, the notes said, and whether pictures are copied.
+    const char* size;
+    const char* rotation;
+    const char* orientation;
+    std::vector<std::string> notes;
+    bool copies;
+};
+
+// The key=value ffprobe prints of the first video stream (side data included), or "".
+std::string StreamFact(const std::string& thePath, const std::string& theKey)
+{
+    std::istringstream theLines(Output("ffprobe -v error -select_streams v:0 -show_streams -of default=nw=1 '" + thePath + "'"));
+    for (std::string theLine; std::getline(theLines, theLine);)
+        if (theLine.rfind(theKey + "=", 0) == 0) return theLine.substr(theKey.size() + 1);
+    return "";
+}
+
+} // namespace
+
+// A phone's portrait clips (landscape pictures turned by a display matrix): when every moving
+// clip is turned alike the movie keeps their pictures as stored, and their matrix, so that they
+// are copied; players turn the whole movie, transitions and stills included, upright. Clips
+// turned otherwise, or a .mkv, which carries no matrix, are turned upright and encoded.
+TEST(SmartRender, ClipsTurnedAlikeKeepTheirPicturesAndTheMovieTheirTurn)
+{
+    TemporaryFolder theFolder;
+    const std::string theOriginals[] = {
+        MakePatternClip(theFolder, "a.mp4", "testsrc2", "-vf scale=320:180,setsar=1 -c:v libx264 -g 25 -bf 2 -c:a aac", 2, true),
+        MakePatternClip(theFolder, "b.mp4", "smptehdbars", "-vf scale=320:180,setsar=1 -c:v libx264 -g 25 -bf 2 -c:a aac", 2, true)};
+    const std::string thePhoto = theFolder.PathOf("photo.png");
+    ASSERT_EQ(Output("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=180x320 -frames:v 1 '" + thePhoto + "' 2>&1"), "");
+    const std::string theKept = "pictures kept as stored, shown turned 90\xC2\xB0 counterclockwise by the movie's display matrix";
+    const TurnCase theCases[] = {
+        {"both turned 90 degrees", "rotate=90", "rotate=90", false, "", ".mp4", "320x180", "90", theKept.c_str(), {}, true},
+        {"both turned the other way, as iPhones turn them", "rotate=270", "rotate=270", false, "", ".mp4", "320x180", "-90",
+         "pictures kept as stored, shown turned 90\xC2\xB0 clockwise by the movie's display matrix", {}, true},
+        {"a portrait photo, then clips turned alike", "rotate=90", "rotate=90", true, "", ".mp4", "320x180", "90",
+         "pictures kept as stored, shown turned 90\xC2\xB0 counterclockwise by the movie's display matrix; stills turned to "
+         "match",
+         {}, true},
+        {"ProRes turned alike into .mov", "rotate=90", "rotate=90", false, "", ".mov", "320x180", "90", theKept.c_str(), {},
+         true},
+        {"--size names the size shown", "rotate=90", "rotate=90", false, "--size 360x640", ".mp4", "640x360", "90",
+         "pictures kept as stored, shown turned 90\xC2\xB0 counterclockwise by the movie's display matrix; --size is the "
+         "shown size",
+         {}, false},
+        {"turned differently", "rotate=90", "rotate=180", false, "", ".mp4", "180x320", "",
+         "pictures turned upright, as the clips are turned differently (clip 1 90\xC2\xB0 counterclockwise, clip 2 "
+         "180\xC2\xB0)",
+         {"glintweave: note: clip 1 is turned upright, as the clips are turned differently: every frame of it is encoded",
+          "glintweave: note: clip 2 is turned upright, as the clips are turned differently: every frame of it is encoded"},
+         false},
+        {"turned alike into .mkv", "rotate=90", "rotate=90", false, "", ".mkv", "180x320", "",
+         "pictures turned upright, as .mkv carries no display matrix",
+         {"glintweave: note: clip 1 is turned upright, as .mkv carries no display matrix: every frame of it is encoded",
+          "glintweave: note: clip 2 is turned upright, as .mkv carries no display matrix: every frame of it is encoded"},
+         false},
+    };
+    const bool theGstreamer = RunCommand("command -v gst-launch-1.0") == 0;
+    EXPECT_TRUE(theGstreamer) << "gst-launch-1.0 is missing: scripts/install-deps.sh brings it";
+    int theNumber = 0;
+    for (const TurnCase& theCase : theCases) {
+        SCOPED_TRACE(theCase.name);
+        const std::string theTag = std::to_string(++theNumber), theKind = theCase.output;
+        // ProRes for a .mov, as its encoder makes it; H.264 else.
+        std::string theSources[2] = {theOriginals[0], theOriginals[1]};
+        if (theKind == ".mov") {
+            for (int i = 0; i < 2; ++i) {
+                theSources[i] = theFolder.PathOf("prores" + std::to_string(i) + ".mov");
+                ASSERT_EQ(Output("ffmpeg -v error -nostdin -y -i '" + theOriginals[i] +
+                                 "' -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le '" + theSources[i] +
+                                 "' 2>&1"),
+                          "");
+            }
+        }
+        const std::string theClipKind = theKind == ".mov" ? ".mov" : ".mp4";
+        const std::string theA = CopiedClip(theFolder, theSources[0], "a" + theTag + theClipKind,
+                                            std::string("-metadata:s:v:0 ") + theCase.turnA),
+                          theB = CopiedClip(theFolder, theSources[1], "b" + theTag + theClipKind,
+                                            std::string("-metadata:s:v:0 ") + theCase.turnB);
+        const std::string theClips[] = {theA, theB};
+        const std::string theSmart = theFolder.PathOf("smart" + theTag + theKind), theFull = theFolder.PathOf("full" + theTag + theKind);
+        const std::string theJob = "--transition cross --frames 10 " + std::string(theCase.options) + " " +
+                                   (theCase.still ? "'" + thePhoto + "' " : "") + "'" + theA + "' '" + theB + "' -o ";
+
+        std::string thePrinted, theErrors;
+        ASSERT_EQ(RunGlintweave("render --plan " + theJob + "'" + theSmart + "'", &thePrinted, &theErrors), 0) << theErrors;
+        EXPECT_NE(thePrinted.find("\norientation: " + std::string(theCase.orientation) + "\n"), std::string::npos) << thePrinted;
+        ASSERT_EQ(RunGlintweave("render --stats " + theJob + "'" + theSmart + "'", nullptr, &theErrors), 0) << theErrors;
+        EXPECT_EQ(NotesIn(theErrors), theCase.notes) << theErrors;
+        EXPECT_EQ(theErrors.find("frames copied 0,") == std::string::npos, theCase.copies) << theErrors;
+        ASSERT_EQ(RunGlintweave("render --reencode " + theJob + "'" + theFull + "'", nullptr, &theErrors), 0) << theErrors;
+
+        EXPECT_EQ(StreamFact(theSmart, "width") + "x" + StreamFact(theSmart, "height"), theCase.size);
+        EXPECT_EQ(StreamFact(theSmart, "rotation"), theCase.rotation);
+        EXPECT_EQ(StreamFact(theFull, "rotation"), theCase.rotation);
+        EXPECT_EQ(Output("ffmpeg -v error -xerror -nostdin -i '" + theSmart + "' -f null - 2>&1 | head -n 5"), "");
+        // gst-launch-1.0 did not finish on these .mov movies (ProRes, PCM) here: the .mp4 rows only.
+        if (theGstreamer && theKind == ".mp4") {
+            EXPECT_EQ(RunCommand("gst-launch-1.0 -q filesrc location='" + theSmart + "' ! decodebin ! fakesink", nullptr, &theErrors),
+                      0)
+                << theErrors;
+        }
+        EXPECT_EQ(FfprobeFrameCount(theSmart), FfprobeFrameCount(theFull));
+
+        // Copied pictures are the clips' own; FFmpeg turns the movie as it turns the clips,
+        // transitions as a full render's (whose dissolve is noise-like: compared in blocks).
+        const std::vector<std::string> theHashes = PictureHashes(theSmart);
+        const std::string theShown = "scale=180:320,", theBlocks = "scale=45:80:flags=area,";
+        size_t theOffset = theCase.still ? 1 : 0; // clip 1's place among the clips given
+        for (const PlanRow& theRow : PlanOf(theJob + "'" + theSmart + "'")) {
+            if (theRow.what.rfind("copied from clip ", 0) == 0) {
+                const size_t theClip = size_t(std::atoi(theRow.what.c_str() + 17)) - 1 - theOffset;
+                ASSERT_LT(theClip, 2u);
+                const std::vector<std::string> theOwn = PictureHashes(theClips[theClip]);
+                for (int i = theRow.movieFirst; i <= theRow.movieLast; ++i) {
+                    ASSERT_LT(size_t(i), theHashes.size());
+                    ASSERT_LT(size_t(theRow.clipFirst + i - theRow.movieFirst), theOwn.size());
+                    EXPECT_EQ(theHashes[size_t(i)], theOwn[size_t(theRow.clipFirst + i - theRow.movieFirst)]) << "frame " << i;
+                }
+            }
+            if (theRow.what != "Cross, clip " + std::to_string(theOffset + 1) + " into clip " + std::to_string(theOffset + 2))
+                continue;
+            // Its first frame shows clip A all but alone, upright as FFmpeg shows the clip.
+            EXPECT_LE(DifferenceOf(FfmpegFrame(theSmart, theRow.movieFirst, theShown),
+                                   FfmpegFrame(theA, theRow.clipFirst, theShown))
+                          .mean,
+                      6.0)
+                << "frame " << theRow.movieFirst;
+            for (int i = theRow.movieFirst; i <= theRow.movieLast; i += 3) {
+                EXPECT_LE(DifferenceOf(FfmpegFrame(theSmart, i, theBlocks), FfmpegFrame(theFull, i, theBlocks)).mean, 8.0)
+                    << "frame " << i;
+            }
+        }
+        if (theCase.still) {
+            EXPECT_LE(DifferenceOf(FfmpegFrame(theSmart, 5), FfmpegFrame(thePhoto, 0)).mean, 6.0);
         }
     }
 }

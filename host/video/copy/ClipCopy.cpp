@@ -99,13 +99,17 @@ bool CheckStream(const AVStream* theStream, const MovieSettings& theMovie, const
         outWhyNot = "has pixels of shape " + std::to_string(theShape.num) + ":" + std::to_string(theShape.den) + ", not square";
         return false;
     }
-    const uint8_t* theMatrix = av_stream_get_side_data(theStream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (theMatrix) {
-        const double theAngle = av_display_rotation_get(reinterpret_cast<const int32_t*>(theMatrix));
-        if (!std::isnan(theAngle) && std::lround(theAngle) % 360 != 0) {
-            outWhyNot = "is shown turned";
-            return false;
-        }
+    // Copied pictures are shown as the movie's display matrix turns them.
+    const int32_t* theMatrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(theStream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const double theAngle = theMatrix ? av_display_rotation_get(theMatrix) : 0.0;
+    const bool theTurned = !std::isnan(theAngle) && std::lround(theAngle) % 360 != 0;
+    const int theTurns = theTurned ? QuarterTurnsOf(theMatrix) : 0; // 0 when turned: mirrored
+    const int theMovieTurns = theMovie.quarterTurns % 4;
+    if ((theTurned && theTurns == 0) || theTurns != theMovieTurns) {
+        outWhyNot = !theTurned ? "is shown as stored, the movie turned"
+                    : theMovieTurns == 0 ? "is shown turned" : "is shown turned otherwise than the movie";
+        return false;
     }
     // Copied pictures keep their own tags: reserved ones would stay in the movie.
     if (theCodec->color_primaries == AVCOL_PRI_RESERVED || theCodec->color_primaries == AVCOL_PRI_RESERVED0 ||

@@ -80,18 +80,6 @@ void FillAround(const ArgbPixels& theWhole, const ArgbPixels& theInside)
     }
 }
 
-// Quarter turns clockwise from a display matrix (the stream's, or a photo's from its
-// orientation tag); 0 for none, or for a mirrored one, which is left as stored.
-int QuarterTurnsOf(const int32_t* theMatrix)
-{
-    if (!theMatrix) return 0;
-    const double theDeterminant = double(theMatrix[0]) * theMatrix[4] - double(theMatrix[1]) * theMatrix[3];
-    if (!(theDeterminant > 0.0)) return 0;
-    const double theDegrees = -av_display_rotation_get(theMatrix); // clockwise
-    if (std::isnan(theDegrees)) return 0;
-    return int(((std::lround(theDegrees / 90.0) % 4) + 4) % 4);
-}
-
 // theTo is theFrom turned theTurns quarter turns clockwise.
 void TurnPixels(const ArgbPixels& theFrom, const ArgbPixels& theTo, int theTurns)
 {
@@ -116,6 +104,16 @@ std::string RateText(FrameRate theRate)
 }
 
 } // namespace
+
+void TurnForMovie(ClipInfo& ioInfo, int theMovieTurns)
+{
+    const int theTurns = (((ioInfo.ownTurns - theMovieTurns) % 4) + 4) % 4;
+    if ((theTurns - ioInfo.quarterTurns) % 2) {
+        std::swap(ioInfo.width, ioInfo.height);
+        std::swap(ioInfo.pixelAspectNum, ioInfo.pixelAspectDen);
+    }
+    ioInfo.quarterTurns = theTurns;
+}
 
 struct FrameSource::State {
     enum class Outcome { found, late, failed };
@@ -221,12 +219,9 @@ bool FrameSource::State::Open(const std::string& thePath, FrameRate theRate, std
     info.still = theOwnCount == 1;
     const uint8_t* theStreamMatrix = av_stream_get_side_data(input.Stream(), AV_PKT_DATA_DISPLAYMATRIX, nullptr);
     const AVFrameSideData* theFrameMatrix = av_frame_get_side_data(theFirst, AV_FRAME_DATA_DISPLAYMATRIX);
-    info.quarterTurns = QuarterTurnsOf(reinterpret_cast<const int32_t*>(
+    info.ownTurns = QuarterTurnsOf(reinterpret_cast<const int32_t*>(
         theStreamMatrix ? theStreamMatrix : theFrameMatrix ? theFrameMatrix->data : nullptr));
-    if (info.quarterTurns % 2) {
-        std::swap(info.width, info.height);
-        std::swap(info.pixelAspectNum, info.pixelAspectDen);
-    }
+    TurnForMovie(info, 0);
     const AVCodec* theAudioCodec = nullptr;
     info.hasAudio = av_find_best_stream(input.Format(), AVMEDIA_TYPE_AUDIO, -1, -1, &theAudioCodec, 0) >= 0;
     info.description = Describe(theOwnRate, theOwnCount);
@@ -575,6 +570,12 @@ void FrameSource::SetCacheLimits(SInt32 theFrames, SInt64 theBytes) noexcept
     } catch (const std::bad_alloc&) {
         // The old limits stay; the cache is only emptied.
     }
+}
+
+void FrameSource::SetMovieTurns(int theMovieTurns) noexcept
+{
+    TurnForMovie(mState->info, theMovieTurns);
+    mState->cache.Clear();
 }
 
 void FrameSource::SetFitting(bool theFitting) noexcept

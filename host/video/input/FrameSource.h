@@ -22,6 +22,10 @@ struct AVFrame;
 
 namespace video {
 
+// theInfo as a movie whose display matrix turns its pictures theMovieTurns quarter turns
+// clockwise shows the clip: turned by its ownTurns less the movie's, measured so.
+void TurnForMovie(ClipInfo& ioInfo, int theMovieTurns);
+
 class FrameSource {
 public:
     // Null, with the reason in theError, when the file cannot be read or holds no picture.
@@ -63,6 +67,11 @@ public:
     // is drawn as large as fits, centred, on black, rather than stretched. A shape within 1 % of
     // the destination's still fills it: a line of black would show more than the stretch.
     void SetFitting(bool theFitting) noexcept;
+
+    // From now on pictures are shown as a movie whose display matrix turns them theMovieTurns
+    // quarter turns clockwise shows them upright: turned by the clip's own turns less the
+    // movie's. Info() tells the size they are drawn at. 0, the default, draws them upright.
+    void SetMovieTurns(int theMovieTurns) noexcept;
 
     // Scaling from now on quick (bilinear at its fastest) rather than smooth: for proxies.
     void SetQuickScaling(bool theQuick) noexcept;

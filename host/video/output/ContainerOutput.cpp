@@ -316,6 +316,21 @@ bool ContainerOutput::OpenVideo(const OutputFormat& theFormat, const MovieSettin
         outError = Failure("prepare", AVERROR(ENOMEM));
         return false;
     }
+    if (theSettings.quarterTurns % 4 != 0) {
+        if (!CarriesDisplayMatrix(theFormat)) {
+            outError = "cannot write " + Quoted(FileNameOf(mPath)) + ": " + theFormat.extension +
+                       " carries no display matrix to turn its pictures by";
+            return false;
+        }
+        uint8_t* theMatrix = av_stream_new_side_data(mVideoStream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+        if (!theMatrix) {
+            outError = Failure("prepare", AVERROR(ENOMEM));
+            return false;
+        }
+        int32_t theValues[9];
+        DisplayMatrixOf(theSettings.quarterTurns, theValues);
+        std::memcpy(theMatrix, theValues, sizeof theValues);
+    }
     if (mCopying) {
         // One sample description for all the pictures, copied and encoded: the movie's colour
         // tags, though the encoder repeats the clips' own, and every parameter set in one record.

@@ -51,6 +51,9 @@ struct MovieSettings {
     int pixelFormat = -1;
     // HDR10's metadata, into the stream's tags and the encoder's SEI.
     HdrLevels hdr;
+    // Quarter turns clockwise that the movie's display matrix asks players to make (.mp4 and
+    // .mov only, see CarriesDisplayMatrix): width and height are the pictures' as stored.
+    int quarterTurns = 0;
     // H.264 and HEVC only: the encoder's preset and constant rate factor; empty and -1 for
     // veryfast and the writer's own quality (x264's 18, x265's 20).
     std::string preset;

@@ -156,6 +156,11 @@ bool NeedsEvenSize(const OutputFormat& theFormat)
     return theLayout && theLayout->log2_chroma_w > 0 && std::string(theFormat.videoCodec) != "wrapped_avframe";
 }
 
+bool CarriesDisplayMatrix(const OutputFormat& theFormat)
+{
+    return theFormat.muxer && (std::strcmp(theFormat.muxer, "mp4") == 0 || std::strcmp(theFormat.muxer, "mov") == 0);
+}
+
 const OutputFormat* OutputFormatFor(const std::string& thePath, std::string& outError, OutputKind theKind)
 {
     std::string theName = FileNameOf(thePath);

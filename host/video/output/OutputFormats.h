@@ -26,6 +26,10 @@ void SetIntraEncoderOptions(const char* theEncoder, AVDictionary** ioOptions);
 // True for the encoders of subsampled colour that take only even sizes (all but raw .y4m).
 bool NeedsEvenSize(const OutputFormat& theFormat);
 
+// True for the containers whose tracks carry a display matrix that players turn their pictures
+// by (.mp4 and .mov; FFmpeg 5.1 writes none into .mkv).
+bool CarriesDisplayMatrix(const OutputFormat& theFormat);
+
 // What --codec asks of an .mp4: the clips' own codec (HEVC from HEVC clips, else H.264), or one.
 enum class VideoCodecChoice { kFollowClips, kH264, kHevc };
 
