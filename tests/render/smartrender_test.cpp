@@ -299,9 +299,9 @@ TEST(SmartRender, CopiesWhatItCanAndTheMovieReadsAsAFullRender)
         // A phone's portrait clips: landscape pictures and a display matrix.
         {"A and B turned alike by their display matrix", theSameKind.c_str(), "--frames 12", true, true, "", -1, ".mp4",
          "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "", "-metadata:s:v:0 rotate=90", "-metadata:s:v:0 rotate=90"},
-        {"A turned by its display matrix, B not", theSameKind.c_str(), "--frames 12", false, true,
-         "glintweave: note: clip 1 is turned upright, as the clips are turned differently: every frame of it is encoded", -1,
-         ".mp4", "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "", "-metadata:s:v:0 rotate=90"},
+        {"B turned by its display matrix, A not", theSameKind.c_str(), "--frames 12", true, false,
+         "glintweave: note: clip 2 is turned upright, as the clips are turned differently: every frame of it is encoded", -1,
+         ".mp4", "-c:v libx264 -g 25 -bf 2 -c:a aac", "", "", "", "-metadata:s:v:0 rotate=90"},
     };
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> theClipsA; // by how they are made
     int theCase = 0;
