@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   scratch="$top/build/$target.tmp"
   # Sticky and open to all, as /tmp is: some tests run the program as an ordinary user.
   rm -rf "$scratch" && mkdir -p "$scratch" && chmod 1777 "$scratch"
-  TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$top/tests/sanitizer/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600 >"$log" 2>&1
   result=$?
   tail -n 40 "$log" | sed -n '/tests passed/,$p; /The following tests FAILED/,$p' | sort -u

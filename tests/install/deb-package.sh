@@ -29,7 +29,8 @@ for file in ./usr/bin/glintweave ./usr/lib/frei0r-1/glintweave.so ./usr/lib/x86_
 done
 grep -v '^\./usr/' "$stage/contents.txt" | grep -vx '\./' && fail "files outside /usr"
 
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$stage/lintian.txt" 2>&1 && status=0 || status=$?
+# lintian leaves a folder of its ELF cache in the temporary folder: give it the stage.
+TMPDIR="$stage" lintian --fail-on error --tag-display-limit 0 "$deb" >"$stage/lintian.txt" 2>&1 && status=0 || status=$?
 cat "$stage/lintian.txt"
 [ "$status" -eq 0 ] || fail "lintian reports errors"
 echo "package: $(basename "$deb"), lintian: $(grep -c '^E:' "$stage/lintian.txt" || true) errors, $(grep -c '^W:' "$stage/lintian.txt" || true) warnings"
